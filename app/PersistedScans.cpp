@@ -1,0 +1,28 @@
+#include "PersistedScans.h"
+
+#include "PersistedScanCoding.h"
+
+namespace {
+const std::string scansKey = "scans";
+}
+
+std::optional<QByteArray> PersistedScans::encoded() const {
+    const auto array = PersistedScan::encodeArray(scans);
+    return array ? std::optional(wrapping(*array)) : std::nullopt;
+}
+
+QByteArray PersistedScans::wrapping(const QByteArray &encodedArray) {
+    // The compact form of {"scans": array}, without encoding the array a second time.
+    return "{\"" + QByteArray::fromStdString(scansKey) + "\":" + encodedArray + '}';
+}
+
+std::optional<PersistedScans> PersistedScans::decode(const QByteArray &data) {
+    try {
+        const auto object = PersistedScanCoding::parse(data);
+        if (!object.is_object())
+            return std::nullopt;
+        return PersistedScans{PersistedScanCoding::decodeList(object.at(scansKey))};
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}

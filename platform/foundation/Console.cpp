@@ -1,0 +1,12 @@
+#include "Console.h"
+
+#include <cstdio>
+#include <mutex>
+
+void Console::print(const QString &line) {
+    static std::mutex mutex;
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::lock_guard lock(mutex);
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}

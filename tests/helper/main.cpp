@@ -1,0 +1,73 @@
+// A second process for the tests. Each command prints what the test checks, one item a line.
+#include "Persistence.h"
+#include "Preferences.h"
+#include "UserSettings.h"
+#include "WidgetCenter.h"
+#include "WidgetPersistence.h"
+#include "countRelevantAction.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+void print(const QString &line) { std::printf("%s\n", qPrintable(line)); }
+
+QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+// A value whose bytes all equal `fill`: a reader that sees mixed bytes saw a torn write.
+QByteArray uniformValue(int fill) { return QByteArray(256 * 1024, char(fill)); }
+
+int run(const QStringList &args) {
+    const QString command = args.value(0);
+    if (command == QLatin1String("count-relevant-action")) {
+        // count-relevant-action N: one run of the app in which the screen appears N times
+        for (int i = 0, n = args.value(1).toInt(); i < n; ++i)
+            print(flag(countRelevantAction(Preferences::standard(), QStringLiteral("RELEVANT_ACTION_COUNT_VAR3"))));
+        print(QString::number(Preferences::standard().integerForKey(QStringLiteral("RELEVANT_ACTION_COUNT_VAR3"))));
+        return 0;
+    }
+    if (command == QLatin1String("settings-defaults")) {
+        Preferences &store = Preferences::standard();
+        print(flag(store.objectForKey(QStringLiteral("SEND_USAGE_DATA")).has_value()));
+        const UserSettings &settings = UserSettings::shared();
+        print(flag(store.boolForKey(settings.sendUsageDataKey)));
+        print(QString::number(store.doubleForKey(settings.speechSpeedKey)));
+        print(flag(store.floatForKey(settings.speechSpeedKey) == 1.0f));
+        return 0;
+    }
+    if (command == QLatin1String("write-uniform")) {
+        // write-uniform SUITE KEY N: N whole-value replacements, each value uniform
+        const auto suite = Preferences::suite(args.value(1));
+        if (!suite)
+            return 2;
+        for (int i = 0, n = args.value(3).toInt(); i < n; ++i)
+            suite->setData(args.value(2), uniformValue(i % 251));
+        return 0;
+    }
+    if (command == QLatin1String("reload")) {
+        WidgetCenter::shared().reloadAllTimelines();
+        return 0;
+    }
+    if (command == QLatin1String("without-group")) {
+        // The group store cannot be opened here: the app store must work all the same.
+        print(flag(WidgetPersistence::shared().userDefaults != nullptr));
+        Persistence().setScans({PersistedScan{QStringLiteral("A"), QStringLiteral("a\n"), Date(1.5)},
+                                PersistedScan{QStringLiteral("B"), QStringLiteral("b\n"), Date(2.25)}});
+        const auto scans = Persistence().scans();
+        print(QString::number(scans.size()));
+        for (const PersistedScan &scan : scans)
+            print(scan.title);
+        return 0;
+    }
+    std::fprintf(stderr, "unknown command: %s\n", qPrintable(command));
+    return 64;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    return run(app.arguments().mid(1));
+}

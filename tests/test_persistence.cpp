@@ -1,0 +1,145 @@
+#include "MainQueue.h"
+#include "PersistedScans.h"
+#include "Persistence.h"
+#include "TestEnvironment.h"
+#include "TimelineReloadListener.h"
+#include "WidgetPersistence.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const QString key = QStringLiteral("PersistedScans");
+
+class PersistenceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(WidgetPersistence::shared().userDefaults);
+        Preferences::standard().removeObjectForKey(key);
+        mirror().removeObjectForKey(key);
+        ASSERT_TRUE(listener.listen());
+        QObject::connect(&listener, &TimelineReloadListener::reloadRequested, [this] { ++reloads; });
+    }
+
+    static Preferences &mirror() { return *WidgetPersistence::shared().userDefaults; }
+    static std::optional<QByteArray> mirrored() { return mirror().dataForKey(key); }
+    bool reloadArrives() { return MainQueue::runUntil([&] { return reloads > 0; }); }
+
+    TimelineReloadListener listener;
+    int reloads = 0;
+};
+
+const QList<PersistedScan> twoScans{
+    {QStringLiteral("Newer"), QStringLiteral("second\n"), Date(692345678.123456)},
+    {QStringLiteral("Older"), QStringLiteral("first\n"), Date(692000000.5)},
+};
+
+} // namespace
+
+TEST_F(PersistenceTest, ReadingAnEmptyStoreMirrorsAnEmptyArrayAndReloads) {
+    EXPECT_TRUE(Persistence().scans().isEmpty());
+    EXPECT_EQ(mirrored(), QByteArray("[]"));
+    EXPECT_TRUE(reloadArrives());
+}
+
+TEST_F(PersistenceTest, WriteThenReadGivesTheListBackAndMirrorsIt) {
+    Persistence().setScans(twoScans);
+    EXPECT_EQ(PersistedScans::decode(*Preferences::standard().dataForKey(key))->scans, twoScans);
+    EXPECT_EQ(PersistedScan::decodeArray(*mirrored()), twoScans);
+    EXPECT_TRUE(reloadArrives());
+
+    mirror().removeObjectForKey(key);
+    EXPECT_EQ(Persistence().scans(), twoScans);
+    EXPECT_EQ(WidgetPersistence::shared().loadScans(), twoScans) << "every read rewrites the mirror";
+
+    Persistence().setScans({});
+    EXPECT_EQ(Preferences::standard().dataForKey(key), QByteArray(R"({"scans":[]})"));
+    EXPECT_EQ(mirrored(), QByteArray("[]"));
+}
+
+TEST_F(PersistenceTest, UndecodableDataReadsEmptyAndEmptiesTheMirror) {
+    Persistence().setScans(twoScans);
+    const QByteArray bad = R"({"scans":[{"title":"a","contents":"b","date":1},{"title":"c","date":2}]})";
+    Preferences::standard().setData(key, bad);
+    EXPECT_TRUE(Persistence().scans().isEmpty());
+    EXPECT_EQ(mirrored(), QByteArray("[]"));
+    EXPECT_EQ(Preferences::standard().dataForKey(key), bad) << "a read never touches the stored data";
+
+    Preferences::standard().setString(key, QStringLiteral("not data"));
+    EXPECT_TRUE(Persistence().scans().isEmpty());
+}
+
+TEST_F(PersistenceTest, AWriteKeepsUnreadableDataAsideFirst) {
+    const QByteArray bad = R"({"scans":[{"title":"lost?","contents":"no","date":1},{"title":"x"}]})";
+    Preferences::standard().setData(key, bad);
+    ::testing::internal::CaptureStdout();
+    Persistence().setScans(twoScans);
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Persistence().scans(), twoScans);
+
+    const auto asideKey = QString::fromStdString(console).section(u'"', 1, 1);
+    EXPECT_TRUE(asideKey.startsWith(key + QStringLiteral(".unreadable."))) << console;
+    EXPECT_EQ(Preferences::standard().dataForKey(asideKey), bad);
+
+    // A later bad value is kept too, under another key: the first copy is never overwritten.
+    Preferences::standard().setString(key, QStringLiteral("garbage"));
+    ::testing::internal::CaptureStdout();
+    Persistence().setScans(twoScans);
+    const auto secondKey = QString::fromStdString(::testing::internal::GetCapturedStdout()).section(u'"', 1, 1);
+    EXPECT_NE(secondKey, asideKey);
+    EXPECT_EQ(Preferences::standard().stringForKey(secondKey), QStringLiteral("garbage"));
+    EXPECT_EQ(Preferences::standard().dataForKey(asideKey), bad);
+
+    // Readable data is replaced without a copy.
+    ::testing::internal::CaptureStdout();
+    Persistence().setScans({});
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(PersistenceTest, AListThatCannotBeEncodedChangesNothing) {
+    Persistence().setScans(twoScans);
+    ASSERT_TRUE(reloadArrives());
+    reloads = 0;
+    const QByteArray before = *Preferences::standard().dataForKey(key);
+    Persistence().setScans({{QStringLiteral("x"), QStringLiteral("y"), Date(std::numeric_limits<double>::infinity())}});
+    WidgetPersistence::shared().saveScans({{QStringLiteral("x"), QStringLiteral("y"), Date(std::nan(""))}});
+    EXPECT_EQ(Preferences::standard().dataForKey(key), before);
+    EXPECT_EQ(PersistedScan::decodeArray(*mirrored()), twoScans);
+    MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(reloads, 0);
+}
+
+TEST_F(PersistenceTest, TheWidgetReaderTakesOnlyABareArrayOfWholeScans) {
+    const struct {
+        std::optional<PreferenceValue> stored;
+        qsizetype count;
+    } cases[] = {
+        {std::nullopt, 0},
+        {PreferenceValue(QStringLiteral("[]")), 0},
+        {PreferenceValue(QByteArray("[]")), 0},
+        {PreferenceValue(QByteArray(R"([{"title":"a","contents":"b","date":1},{"title":"c","contents":"d"},)"
+                                    R"({"title":"e","contents":"f","date":3}])")), 0},
+        {PreferenceValue(QByteArray(R"({"scans":[{"title":"a","contents":"b","date":1}]})")), 0},
+        {PreferenceValue(QByteArray(R"([{"title":"a","contents":"b","date":1.25,"x":0}])")), 1},
+    };
+    for (const auto &c : cases) {
+        if (c.stored)
+            mirror().setObject(key, *c.stored);
+        else
+            mirror().removeObjectForKey(key);
+        EXPECT_EQ(WidgetPersistence::shared().loadScans().size(), c.count);
+    }
+    EXPECT_EQ(WidgetPersistence::shared().loadScans().front().date.timeIntervalSinceReferenceDate, 1.25);
+}
+
+TEST(PersistenceWithoutGroup, TheAppStoreWorksAndNoMirrorIsWritten) {
+    // Make the group store impossible to open, in a process of its own.
+    const QString data = TestEnvironment::root() + QStringLiteral("/without-group");
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/group.com.brindlework.lumquist.sqlite")));
+    const QByteArray out = TestEnvironment::runHelper({QStringLiteral("without-group")}, data);
+    EXPECT_EQ(out, QByteArray("false\n2\nA\nB\n"));
+}
