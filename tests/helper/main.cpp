@@ -5,6 +5,7 @@
 #include "WidgetCenter.h"
 #include "WidgetPersistence.h"
 #include "countRelevantAction.h"
+#include "ui/SingleInstance.h"
 
 #include <QCoreApplication>
 
@@ -45,6 +46,10 @@ int run(const QStringList &args) {
         for (int i = 0, n = args.value(3).toInt(); i < n; ++i)
             suite->setData(args.value(2), uniformValue(i % 251));
         return 0;
+    }
+    if (command == QLatin1String("forward-url")) {
+        // forward-url URL: a second start of the app handing its URL to the first
+        return ui::SingleInstance::forward(QUrl(args.value(1))) ? 0 : 3;
     }
     if (command == QLatin1String("reload")) {
         WidgetCenter::shared().reloadAllTimelines();

@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -12,18 +13,32 @@ std::unique_ptr<QTemporaryDir> &folder() {
     static std::unique_ptr<QTemporaryDir> dir;
     return dir;
 }
+QString &rootPath() {
+    static QString path;
+    return path;
+}
 } // namespace
 
 void TestEnvironment::setUp() {
+    // A death test's child is this program run again for the one test: it inherits the folders of
+    // its parent and works there, so that the parent sees what the child left.
+    if (const QString inherited = qEnvironmentVariable("LUMQUIST_TEST_ROOT"); !inherited.isEmpty()) {
+        rootPath() = inherited;
+        return;
+    }
     // Short paths: the runtime folder holds sockets, whose paths have a small limit.
-    folder() = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/lq-XXXXXX"));
-    const QByteArray root = folder()->path().toUtf8();
+    folder() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/lq-XXXXXX"));
+    rootPath() = folder()->path();
+    const QByteArray root = rootPath().toUtf8();
+    qputenv("LUMQUIST_TEST_ROOT", root);
     qputenv("LUMQUIST_DATA_DIR", root + "/data");
     qputenv("LUMQUIST_STATE_DIR", root + "/state");
     qputenv("LUMQUIST_RUNTIME_DIR", root + "/run");
+    // Nothing from the developer's own setup.
+    qunsetenv("LUMQUIST_REMOTE_CONFIG_URL");
 }
 
-QString TestEnvironment::root() { return folder()->path(); }
+QString TestEnvironment::root() { return rootPath(); }
 
 QString TestEnvironment::helperPath() { return QStringLiteral(LUMQUIST_TEST_HELPER); }
 

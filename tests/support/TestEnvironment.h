@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// The folders this test process keeps its data, state and sockets in: fresh for every process.
+// The folders this test process keeps its data, state and sockets in: fresh for every process (a
+// death test's child works in its parent's).
 class TestEnvironment {
 public:
     static void setUp();

@@ -1,0 +1,4 @@
+#pragma once
+
+// The kinds of build.
+enum class Environment { dev, appStore };

@@ -1,0 +1,71 @@
+#include "OnboardingViewControllerV2.h"
+
+#include "ui/Transition.h"
+#include "UsageEvents.h"
+#include "UserSettings.h"
+#include "ui_OnboardingViewControllerV2.h"
+
+namespace {
+constexpr int transitionMs = 300;
+}
+
+OnboardingViewControllerV2::OnboardingViewControllerV2(QObject *parent)
+    : ui::ViewController(parent),
+      pages{{
+          {QStringLiteral("Welcome to Lumquist"), QStringLiteral("The easiest way to grab\ntext from images"),
+           QStringLiteral("Continue"), ui::ImageView::named(QStringLiteral("intro1"))},
+          {QStringLiteral("Capture instead of typing"),
+           QStringLiteral("Just point your camera at any text\nand see results in real time"),
+           QStringLiteral("Continue"), ui::ImageView::named(QStringLiteral("intro2"))},
+          {QStringLiteral("Do more with your text"),
+           QStringLiteral("You can save, edit, translate and\neven hear it out loud"), QStringLiteral("Start"),
+           ui::ImageView::named(QStringLiteral("intro3"))},
+      }} {}
+
+OnboardingViewControllerV2::~OnboardingViewControllerV2() = default;
+
+void OnboardingViewControllerV2::loadView() {
+    auto *view = new QWidget;
+    layout = std::make_unique<Ui::OnboardingViewControllerV2>();
+    layout->setupUi(view);
+    backgroundImageView = layout->backgroundImageView;
+    overlayView = layout->overlayView;
+    continueButton = layout->continueButton;
+    descriptionLabel = layout->descriptionLabel;
+    titleLabel = layout->titleLabel;
+    connect(continueButton, &QPushButton::clicked, this, &OnboardingViewControllerV2::continueTapped);
+    setView(view);
+}
+
+void OnboardingViewControllerV2::viewDidLoad() {
+    feedbackGenerator.prepare();
+    showPage();
+}
+
+void OnboardingViewControllerV2::viewDidAppear(bool) {
+    UsageEvents::send(QStringLiteral("started_tutorial"));
+    const UserSettings &settings = UserSettings::shared();
+    settings.userDefaults.setBool(settings.didShowOnboardingKey, true);
+}
+
+void OnboardingViewControllerV2::showPage() {
+    const OnboardingPage &page = pages[size_t(currentPage)];
+    ui::Transition::crossDissolve(backgroundImageView, transitionMs, [&] { backgroundImageView->setImage(page.image); });
+    ui::Transition::crossDissolve(overlayView, transitionMs,
+                                  [&] { overlayView->setAlpha(currentPage == 2 ? 0.0 : 0.15); });
+    ui::Transition::crossDissolve(titleLabel, transitionMs, [&] { titleLabel->setText(page.title); });
+    ui::Transition::crossDissolve(descriptionLabel, transitionMs, [&] { descriptionLabel->setText(page.message); });
+    ui::Transition::crossDissolve(continueButton, transitionMs, [&] { continueButton->setText(page.buttonTitle); });
+}
+
+void OnboardingViewControllerV2::advancePage() {
+    ++currentPage;
+    feedbackGenerator.impactOccurred();
+    if (currentPage < int(pages.size())) {
+        showPage();
+        return;
+    }
+    continueButton->setEnabled(false);
+    if (delegate)
+        delegate->didFinishOnboarding();
+}

@@ -1,0 +1,6 @@
+#include "StoryboardScenes.h"
+
+#include "ViewController.h"
+#include "ui/Storyboard.h"
+
+void registerStoryboardScenes() { ui::Storyboard::registerClass<ViewController>(); }

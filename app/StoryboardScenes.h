@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers every controller class that the storyboard "Main" names.
+void registerStoryboardScenes();

@@ -1,0 +1,107 @@
+#include "VideoCapture.h"
+
+#include "CaptureDeviceInput.h"
+#include "Console.h"
+#include "VideoCaptureDelegate.h"
+
+#include <algorithm>
+
+namespace {
+constexpr double kZoomLimit = 10.0;
+}
+
+VideoCapture::VideoCapture() = default;
+
+VideoCapture::~VideoCapture() {
+    // No frame may reach this object once it is going: detaching waits for a callback in progress,
+    // and the frames still queued then find no delegate.
+    videoOutput->setSampleBufferDelegate(nullptr, nullptr);
+    // The preview is ours until a view adopts it.
+    if (previewLayer && !previewLayer->parent())
+        delete previewLayer.data();
+}
+
+void VideoCapture::configureSession(SessionPreset preset, const std::function<void(bool)> &completion) {
+    // A failure below leaves this configuration open; the session then never starts.
+    captureSession->beginConfiguration();
+    captureSession->setSessionPreset(preset);
+
+    captureDevice = CameraDevice::defaultDevice();
+    if (!captureDevice) {
+        Console::print(QStringLiteral("Error: no video devices available"));
+        return;
+    }
+    QString error;
+    const std::shared_ptr<CaptureDeviceInput> input = CaptureDeviceInput::create(captureDevice, error);
+    if (!input) {
+        Console::print(QStringLiteral("Error: could not create AVCaptureDeviceInput"));
+        return;
+    }
+    if (captureSession->canAddInput(*input))
+        captureSession->addInput(input);
+
+    // The preview always fits the whole picture; desktop frames come upright, so there is no
+    // orientation to set on it or on the output.
+    previewLayer = new VideoPreviewLayer(captureSession);
+
+    videoOutput->setVideoSettings(PixelFormatType::BGRA32);
+    videoOutput->setAlwaysDiscardsLateVideoFrames(true);
+    videoOutput->setSampleBufferDelegate(this, &queue);
+    if (captureSession->canAddOutput(*videoOutput))
+        captureSession->addOutput(videoOutput);
+
+    captureSession->commitConfiguration();
+    completion(true);
+}
+
+void VideoCapture::startSession() {
+    if (captureSession->isRunning())
+        return;
+    DispatchQueue::global(QualityOfService::UserInteractive)
+        .async([session = std::weak_ptr<CaptureSession>(captureSession)] {
+            // The session lives as long as this wrapper.
+            if (const auto alive = session.lock())
+                alive->startRunning();
+        });
+}
+
+void VideoCapture::stopSession() {
+    if (captureSession->isRunning())
+        captureSession->stopRunning();
+}
+
+void VideoCapture::setZoomFactor(double factor) {
+    if (!captureDevice)
+        return; // no camera: the zoom stays as it is
+    if (const std::optional<QString> error = captureDevice->lockForConfiguration()) {
+        Console::print(*error);
+        return;
+    }
+    captureDevice->setVideoZoomFactor(factor);
+    captureDevice->unlockForConfiguration();
+}
+
+void VideoCapture::applyZoom(double value) {
+    if (value == currentZoomFactor || !captureDevice)
+        return;
+    const double maximum = captureDevice->maxVideoZoomFactor();
+    const double upper = maximum > kZoomLimit ? kZoomLimit : maximum;
+    const double lower = value > 1.0 ? value : 1.0;
+    const double factor = upper < lower ? upper : lower;
+    currentZoomFactor = factor;
+    setZoomFactor(factor);
+}
+
+void VideoCapture::captureOutputDidOutputSampleBuffer(VideoDataOutput &, const SampleBuffer &sampleBuffer) {
+    const MediaTime timestamp = sampleBuffer.presentationTimeStamp;
+    // An invalid difference (no frame kept yet, or an invalid stamp) orders after the interval: kept.
+    const MediaTime difference = timestamp - lastTimestamp;
+    const MediaTime interval = MediaTime::make(1, fps);
+    if (difference < interval)
+        return;
+    lastTimestamp = timestamp;
+    if (const std::shared_ptr<VideoCaptureDelegate> receiver = delegate.lock())
+        receiver->didOutputFrame(*this, sampleBuffer.imageBuffer, timestamp);
+}
+
+void VideoCapture::captureOutputDidDropSampleBuffer(VideoDataOutput &, const SampleBuffer &) {}

@@ -1,0 +1,80 @@
+#include "ViewController.h"
+
+#include "CameraAuthorization.h"
+#include "DispatchQueue.h"
+#include "MainNavigationController.h"
+#include "StoryboardInstantiable.h"
+#include "ui/AlertController.h"
+#include "ui/Application.h"
+#include "ui/ImageView.h"
+#include "ui_ViewController.h"
+
+ViewController::ViewController(QObject *parent) : ui::ViewController(parent) {}
+
+ViewController::~ViewController() = default;
+
+void ViewController::loadView() {
+    auto *view = new QWidget;
+    layout = std::make_unique<Ui::ViewController>();
+    layout->setupUi(view);
+    layout->logoImageView->setImage(ui::ImageView::named(QStringLiteral("lumquist")));
+    layout->logoImageView->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
+    layout->layout->setAlignment(layout->logoImageView, Qt::AlignHCenter);
+    setView(view);
+}
+
+void ViewController::viewDidAppear(bool animated) {
+    ui::ViewController::viewDidAppear(animated);
+    switch (CameraAuthorization::status()) {
+    case CameraAuthorization::Status::Authorized:
+        presentCaptureScreen();
+        break;
+    case CameraAuthorization::Status::NotDetermined: {
+        QPointer<ViewController> self(this);
+        CameraAuthorization::requestAccess([self](bool granted) {
+            DispatchQueue::main().async([self, granted] {
+                if (!self)
+                    return;
+                if (granted)
+                    self->presentCaptureScreen();
+                else
+                    self->showCameraAccessAlert();
+            });
+        });
+        break;
+    }
+    case CameraAuthorization::Status::Denied:
+    case CameraAuthorization::Status::Restricted:
+        showCameraAccessAlert();
+        break;
+    }
+}
+
+void ViewController::presentCaptureScreen() {
+    auto captureScreen = instantiateFromStoryboard("CaptureViewController");
+    if (!captureScreen)
+        return;
+    auto navigation = std::make_shared<std::unique_ptr<ui::ViewController>>(
+        std::make_unique<MainNavigationController>(std::move(captureScreen)));
+    (*navigation)->modalPresentationStyle = ui::ModalPresentationStyle::FullScreen;
+    QPointer<ViewController> self(this);
+    DispatchQueue::main().async([self, navigation] {
+        if (self)
+            self->present(std::move(*navigation), false);
+    });
+}
+
+void ViewController::showCameraAccessAlert() {
+    auto alert = std::make_shared<std::unique_ptr<ui::ViewController>>(std::make_unique<ui::AlertController>(
+        QStringLiteral("Camera Access"), QStringLiteral("Lumquist needs camera access in order to work")));
+    static_cast<ui::AlertController &>(**alert).addAction({QStringLiteral("OK"), ui::AlertController::ActionStyle::Default, [] {
+        const QUrl settings(QString::fromLatin1(ui::Application::openSettingsURLString));
+        if (settings.isValid())
+            ui::Application::open(settings);
+    }});
+    QPointer<ViewController> self(this);
+    DispatchQueue::main().async([self, alert] {
+        if (self)
+            self->present(std::move(*alert), true);
+    });
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ui/ViewController.h"
+
+#include <memory>
+
+namespace Ui {
+class ViewController;
+}
+
+// The launch controller: each time it appears it checks the camera permission, then presents the
+// capture screen, asks for the permission, or explains that the camera is needed.
+class ViewController : public ui::ViewController {
+    Q_OBJECT
+public:
+    explicit ViewController(QObject *parent = nullptr);
+    ~ViewController() override;
+
+    void presentCaptureScreen();
+    void showCameraAccessAlert();
+
+    ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }
+
+protected:
+    void loadView() override;
+    void viewDidAppear(bool animated) override;
+
+private:
+    std::unique_ptr<Ui::ViewController> layout;
+};

@@ -1,0 +1,94 @@
+// recognize [--time N] IMAGE...
+// Runs the app's text recognizer on image files and prints, per image, the recognised lines
+// joined with line breaks. With --time N it then prints the median milliseconds of N recognitions
+// of that image, after one warm-up. Errors go to standard error and make the exit status 1.
+#include "TextRecognizer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    std::optional<RecognizedText> text;
+    std::optional<QString> error;
+};
+
+// One recognition through the app's path: the shared recognizer, its result on the main queue.
+Outcome recognize(QCoreApplication &app, const QImage &image) {
+    Outcome outcome;
+    bool done = false;
+    TextRecognizer::shared()->process(image, [&](std::optional<RecognizedText> text, std::optional<QString> error) {
+        outcome = {std::move(text), std::move(error)};
+        done = true;
+    });
+    while (!done)
+        app.processEvents(QEventLoop::WaitForMoreEvents);
+    return outcome;
+}
+
+QString linesOf(const RecognizedText &text) {
+    QStringList lines;
+    for (const RecognizedText::Block &block : text.blocks)
+        for (const RecognizedText::Line &line : block.lines)
+            lines.append(line.text);
+    return lines.join(QLatin1Char('\n'));
+}
+
+int usage() {
+    std::fputs("usage: recognize [--time N] IMAGE...\n", stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    QStringList arguments = app.arguments().mid(1);
+    int runs = 0;
+    if (arguments.size() >= 2 && arguments.first() == QLatin1String("--time")) {
+        bool ok = false;
+        runs = arguments.at(1).toInt(&ok);
+        if (!ok || runs < 1)
+            return usage();
+        arguments = arguments.mid(2);
+    }
+    if (arguments.isEmpty())
+        return usage();
+
+    int status = 0;
+    for (const QString &path : arguments) {
+        const QImage image(path);
+        const Outcome outcome = recognize(app, image);
+        if (!outcome.text) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(outcome.error.value_or(QStringLiteral("no result"))));
+            status = 1;
+            continue;
+        }
+        const QString lines = linesOf(*outcome.text);
+        std::fputs(lines.toUtf8().constData(), stdout);
+        std::fputc('\n', stdout);
+        if (runs > 0) {
+            std::vector<double> milliseconds;
+            for (int run = 0; run < runs; ++run) {
+                QElapsedTimer timer;
+                timer.start();
+                recognize(app, image);
+                milliseconds.push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+            std::sort(milliseconds.begin(), milliseconds.end());
+            const std::size_t middle = milliseconds.size() / 2;
+            const double median = milliseconds.size() % 2 ? milliseconds[middle]
+                                                          : (milliseconds[middle - 1] + milliseconds[middle]) / 2;
+            std::printf("%.1f ms\n", median);
+        }
+        std::fflush(stdout);
+    }
+    return status;
+}

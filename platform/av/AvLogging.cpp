@@ -1,0 +1,3 @@
+#include "AvLogging.h"
+
+Q_LOGGING_CATEGORY(lcAv, "lumquist.av")

@@ -1,0 +1,75 @@
+#include "CameraAuthorization.h"
+
+#include "DispatchQueue.h"
+#include "Preferences.h"
+
+#include <QLoggingCategory>
+
+#include <mutex>
+
+Q_LOGGING_CATEGORY(lcCameraAuthorization, "lumquist.av.authorization")
+
+namespace {
+
+const QString statusKey = QStringLiteral("camera");
+
+std::shared_ptr<Preferences> store() {
+    static const std::shared_ptr<Preferences> permissions =
+        Preferences::suite(QStringLiteral("com.brindlework.lumquist.permissions"));
+    return permissions;
+}
+
+std::mutex promptMutex;
+CameraAuthorization::Prompt &installedPrompt() {
+    static CameraAuthorization::Prompt prompt;
+    return prompt;
+}
+
+void answer(std::function<void(bool)> handler, bool granted) {
+    DispatchQueue::global(QualityOfService::UserInitiated).async([handler = std::move(handler), granted] {
+        handler(granted);
+    });
+}
+
+} // namespace
+
+CameraAuthorization::Status CameraAuthorization::status() {
+    const auto permissions = store();
+    if (!permissions)
+        return Status::NotDetermined;
+    const qint64 stored = permissions->integerForKey(statusKey);
+    return stored >= qint64(Status::NotDetermined) && stored <= qint64(Status::Authorized) ? Status(stored)
+                                                                                          : Status::NotDetermined;
+}
+
+void CameraAuthorization::setStatus(Status status) {
+    if (const auto permissions = store())
+        permissions->setInteger(statusKey, qint64(status));
+    else
+        qCWarning(lcCameraAuthorization) << "the permission store cannot be opened; the answer is not kept";
+}
+
+void CameraAuthorization::setPrompt(Prompt prompt) {
+    std::lock_guard lock(promptMutex);
+    installedPrompt() = std::move(prompt);
+}
+
+void CameraAuthorization::requestAccess(std::function<void(bool granted)> handler) {
+    if (const Status current = status(); current != Status::NotDetermined) {
+        answer(std::move(handler), current == Status::Authorized);
+        return;
+    }
+    Prompt prompt;
+    {
+        std::lock_guard lock(promptMutex);
+        prompt = installedPrompt();
+    }
+    if (!prompt) {
+        answer(std::move(handler), false);
+        return;
+    }
+    prompt([handler = std::move(handler)](bool granted) mutable {
+        setStatus(granted ? Status::Authorized : Status::Denied);
+        answer(std::move(handler), granted);
+    });
+}

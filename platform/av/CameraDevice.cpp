@@ -1,0 +1,116 @@
+#include "CameraDevice.h"
+
+#include "AvLogging.h"
+#include "FileCameraDevice.h"
+#include "V4l2CameraDevice.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+
+namespace {
+struct Choice {
+    QMutex mutex;
+    QString preferredSource;
+    CameraDevice::Provider provider;
+};
+
+Choice &choice() {
+    static Choice instance;
+    return instance;
+}
+
+std::shared_ptr<CameraDevice> lookUpDefaultDevice() {
+    QString source;
+    {
+        QMutexLocker lock(&choice().mutex);
+        source = choice().preferredSource;
+    }
+    if (source.isEmpty())
+        source = qEnvironmentVariable("LUMQUIST_CAMERA");
+    if (!source.isEmpty())
+        return CameraDevice::deviceForSource(source);
+
+    if (auto camera = V4l2CameraDevice::firstCamera())
+        return camera;
+    const QString sample = CameraDevice::sampleVideoPath();
+    if (sample.isEmpty()) {
+        qCWarning(lcAv) << "no camera, and the sample video is not installed";
+        return nullptr;
+    }
+    return FileCameraDevice::create(sample);
+}
+} // namespace
+
+CameraDevice::CameraDevice(QString name, double maxZoomFactor)
+    : m_name(std::move(name)), m_maxZoomFactor(maxZoomFactor) {}
+
+CameraDevice::~CameraDevice() = default;
+
+std::shared_ptr<CameraDevice> CameraDevice::defaultDevice() {
+    Provider provider;
+    {
+        QMutexLocker lock(&choice().mutex);
+        provider = choice().provider;
+    }
+    return provider ? provider() : lookUpDefaultDevice();
+}
+
+void CameraDevice::setPreferredSource(const QString &source) {
+    QMutexLocker lock(&choice().mutex);
+    choice().preferredSource = source;
+}
+
+void CameraDevice::setDefaultDeviceProvider(Provider provider) {
+    QMutexLocker lock(&choice().mutex);
+    choice().provider = std::move(provider);
+}
+
+std::shared_ptr<CameraDevice> CameraDevice::deviceForSource(const QString &source) {
+    const QFileInfo info(source);
+    if (!info.exists()) {
+        qCWarning(lcAv) << "camera source not found:" << source;
+        return nullptr;
+    }
+    // Anything that is not a regular file (a character device) can only be a V4L2 camera.
+    if (!info.isFile())
+        return V4l2CameraDevice::create(info.absoluteFilePath());
+    return FileCameraDevice::create(info.absoluteFilePath());
+}
+
+QString CameraDevice::sampleVideoPath() {
+    QStringList candidates;
+    if (QCoreApplication::instance()) {
+        const QDir programDir(QCoreApplication::applicationDirPath());
+        // Installed: <prefix>/bin/lumquist and <prefix>/share/lumquist/.
+        candidates << programDir.filePath(QStringLiteral("../" LUMQUIST_INSTALL_DATADIR "/" LUMQUIST_SAMPLE_VIDEO))
+                   << programDir.filePath(QStringLiteral(LUMQUIST_SAMPLE_VIDEO));
+    }
+    // Run from the build tree.
+    candidates << QStringLiteral(LUMQUIST_SOURCE_RESOURCES "/" LUMQUIST_SAMPLE_VIDEO);
+    for (const QString &candidate : candidates)
+        if (QFileInfo(candidate).isFile())
+            return QFileInfo(candidate).canonicalFilePath();
+    return {};
+}
+
+void CameraDevice::setVideoZoomFactor(double factor) {
+    if (!m_locked.load()) {
+        qCWarning(lcAv) << "zoom set without the configuration lock; ignored";
+        return;
+    }
+    if (!(factor >= 1.0 && factor <= m_maxZoomFactor)) {
+        qCWarning(lcAv) << "zoom factor" << factor << "outside 1 ..." << m_maxZoomFactor << "; ignored";
+        return;
+    }
+    m_zoomFactor.store(factor);
+}
+
+std::optional<QString> CameraDevice::lockForConfiguration() {
+    if (m_locked.exchange(true))
+        return QStringLiteral("The camera %1 is already locked for configuration.").arg(m_name);
+    return std::nullopt;
+}
+
+void CameraDevice::unlockForConfiguration() { m_locked.store(false); }

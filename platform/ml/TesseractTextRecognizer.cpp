@@ -1,0 +1,163 @@
+#include "TesseractTextRecognizer.h"
+
+#include "DispatchQueue.h"
+
+#include <QLoggingCategory>
+
+#include <leptonica/allheaders.h>
+#include <omp.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+Q_LOGGING_CATEGORY(lcTextRecognizer, "lumquist.ml.textrecognizer")
+
+namespace {
+
+// Settings chosen by measurement on camera-like 640x480 frames of printed pages.
+constexpr const char *kModel = "eng";
+// Camera frames carry no resolution; text held at reading distance is about this size.
+constexpr int kSourceResolution = 150;
+
+struct PixDeleter {
+    void operator()(Pix *pix) const { pixDestroy(&pix); }
+};
+using PixPtr = std::unique_ptr<Pix, PixDeleter>;
+
+PixPtr grayPix(const QImage &image) {
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    PixPtr pix(pixCreate(gray.width(), gray.height(), 8));
+    if (!pix)
+        return {};
+    l_uint32 *data = pixGetData(pix.get());
+    const int wordsPerLine = pixGetWpl(pix.get());
+    for (int y = 0; y < gray.height(); ++y) {
+        const uchar *source = gray.constScanLine(y);
+        l_uint32 *line = data + y * wordsPerLine;
+        for (int x = 0; x < gray.width(); ++x)
+            SET_DATA_BYTE(line, x, source[x]);
+    }
+    return pix;
+}
+
+QRectF frameOf(const tesseract::PageIterator &iterator, tesseract::PageIteratorLevel level) {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    iterator.BoundingBox(level, &left, &top, &right, &bottom);
+    return QRectF(left, top, right - left, bottom - top);
+}
+
+struct Outcome {
+    std::optional<RecognizedText> text;
+    std::optional<QString> error;
+};
+
+} // namespace
+
+class TesseractTextRecognizer::Engine {
+public:
+    explicit Engine(QString modelFolder) : modelFolder(std::move(modelFolder)) {}
+
+    Outcome recognize(const QImage &image) {
+        if (image.isNull() || image.width() < 1 || image.height() < 1)
+            return {std::nullopt, QStringLiteral("no image to recognise")};
+        if (const std::optional<QString> error = load())
+            return {std::nullopt, error};
+
+        PixPtr pix = grayPix(image);
+        if (!pix)
+            return {std::nullopt, QStringLiteral("the image could not be converted")};
+        // Evens out uneven light (a lamp's spot, a hand's shadow) so that one threshold fits the
+        // whole frame.
+        if (PixPtr flattened{pixBackgroundNormSimple(pix.get(), nullptr, nullptr)})
+            pix = std::move(flattened);
+
+        api->SetImage(pix.get());
+        api->SetSourceResolution(kSourceResolution);
+        const int status = api->Recognize(nullptr);
+        RecognizedText text;
+        if (status == 0)
+            text = collect();
+        api->Clear();
+        if (status != 0)
+            return {std::nullopt, QStringLiteral("recognition failed")};
+        return {std::move(text), std::nullopt};
+    }
+
+private:
+    // Loads the model on first use and keeps it; a failure is kept as well.
+    std::optional<QString> load() {
+        if (api || loadError)
+            return loadError;
+        // Tesseract's networks are fastest with a single OpenMP thread; separate engines scale
+        // instead. The library's own thread count is fixed in its code, so parallel regions are
+        // switched off altogether for this worker.
+        omp_set_max_active_levels(0);
+        auto candidate = std::make_unique<tesseract::TessBaseAPI>();
+        const QByteArray folder = modelFolder.toLocal8Bit();
+        if (candidate->Init(folder.isEmpty() ? nullptr : folder.constData(), kModel, tesseract::OEM_LSTM_ONLY) != 0) {
+            loadError = QStringLiteral("no model data for \"%1\"%2")
+                            .arg(QLatin1String(kModel),
+                                 modelFolder.isEmpty() ? QString() : QStringLiteral(" in ") + modelFolder);
+            qCWarning(lcTextRecognizer) << *loadError;
+            return loadError;
+        }
+        // A frame shows part of one page: reading it as one block of text keeps lines that the
+        // page layout analysis would drop on a tilted or unevenly lit page.
+        candidate->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+        api = std::move(candidate);
+        return std::nullopt;
+    }
+
+    // Blocks, lines and words in reading order. Frames are the union of the words they hold, so
+    // blank regions (such as the whole-image block Tesseract reports for a single block) vanish.
+    RecognizedText collect() {
+        RecognizedText text;
+        std::unique_ptr<tesseract::ResultIterator> iterator(api->GetIterator());
+        if (!iterator)
+            return text;
+        bool newBlock = true;
+        bool newLine = true;
+        do {
+            newBlock = newBlock || iterator->IsAtBeginningOf(tesseract::RIL_BLOCK);
+            newLine = newBlock || newLine || iterator->IsAtBeginningOf(tesseract::RIL_TEXTLINE);
+            if (iterator->Empty(tesseract::RIL_WORD))
+                continue;
+            const std::unique_ptr<char[]> utf8(iterator->GetUTF8Text(tesseract::RIL_WORD));
+            const QString word = QString::fromUtf8(utf8.get()).trimmed();
+            if (word.isEmpty())
+                continue;
+            const QRectF frame = frameOf(*iterator, tesseract::RIL_WORD);
+            if (newBlock)
+                text.blocks.append({frame, {}});
+            RecognizedText::Block &block = text.blocks.last();
+            if (newLine)
+                block.lines.append({frame, word, {}});
+            RecognizedText::Line &line = block.lines.last();
+            if (!line.elements.isEmpty())
+                line.text += QLatin1Char(' ') + word;
+            line.elements.append({frame, word});
+            line.frame |= frame;
+            block.frame |= frame;
+            newBlock = newLine = false;
+        } while (iterator->Next(tesseract::RIL_WORD));
+        return text;
+    }
+
+    const QString modelFolder;
+    std::unique_ptr<tesseract::TessBaseAPI> api;
+    std::optional<QString> loadError;
+};
+
+TesseractTextRecognizer::TesseractTextRecognizer(const QString &modelFolder)
+    : engine(std::make_unique<Engine>(modelFolder)),
+      queue(std::make_unique<DispatchQueue>(QStringLiteral("lumquist.ml.textrecognizer"))) {}
+
+TesseractTextRecognizer::~TesseractTextRecognizer() = default;
+
+void TesseractTextRecognizer::process(const QImage &image, Completion completion) {
+    queue->async([engine = engine.get(), image, completion = std::move(completion)]() mutable {
+        Outcome outcome = engine->recognize(image);
+        DispatchQueue::main().async([outcome = std::move(outcome), completion = std::move(completion)]() mutable {
+            completion(std::move(outcome.text), std::move(outcome.error));
+        });
+    });
+}

@@ -1,0 +1,49 @@
+#include "TextRecognizer.h"
+
+#include "DispatchQueue.h"
+#include "TesseractTextRecognizer.h"
+
+#include <QCoreApplication>
+
+#include <mutex>
+
+namespace {
+
+struct SharedRecognizer {
+    // The main queue must outlive the recognizer: its queue may still post results while it ends.
+    SharedRecognizer() { DispatchQueue::main(); }
+    std::mutex mutex;
+    std::shared_ptr<TextRecognizer> recognizer;
+};
+
+SharedRecognizer &sharedRecognizer() {
+    static SharedRecognizer holder;
+    return holder;
+}
+
+// The engine ends with the application object, while the engine library's own caches still exist;
+// at static destruction they may already be gone.
+void releaseShared() {
+    std::shared_ptr<TextRecognizer> recognizer;
+    SharedRecognizer &holder = sharedRecognizer();
+    std::lock_guard lock(holder.mutex);
+    recognizer.swap(holder.recognizer);
+}
+
+} // namespace
+
+std::shared_ptr<TextRecognizer> TextRecognizer::shared() {
+    SharedRecognizer &holder = sharedRecognizer();
+    std::lock_guard lock(holder.mutex);
+    if (!holder.recognizer) {
+        holder.recognizer = std::make_shared<TesseractTextRecognizer>();
+        qAddPostRoutine(releaseShared);
+    }
+    return holder.recognizer;
+}
+
+void TextRecognizer::setShared(std::shared_ptr<TextRecognizer> recognizer) {
+    SharedRecognizer &holder = sharedRecognizer();
+    std::lock_guard lock(holder.mutex);
+    holder.recognizer = std::move(recognizer);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "RecognizedText.h"
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Reads printed Latin-script text in an image. The screens call this interface; the app's
+// recognizer is shared, and tests install their own.
+class TextRecognizer {
+public:
+    // Gets the result, or none and an error. Always runs on the main queue, never inside process().
+    using Completion = std::function<void(std::optional<RecognizedText>, std::optional<QString> error)>;
+
+    virtual ~TextRecognizer() = default;
+
+    // Callable from any thread; recognitions run one at a time in the order they were asked for.
+    virtual void process(const QImage &image, Completion completion) = 0;
+
+    // The recognizer the app uses: the one installed, or else the on-device engine, created on the
+    // first call from whichever thread comes first.
+    static std::shared_ptr<TextRecognizer> shared();
+    static void setShared(std::shared_ptr<TextRecognizer> recognizer);
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ApplicationDelegate.h"
+#include "WindowSceneDelegate.h"
+
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace ui {
+
+// The running application: launches the delegate, connects the scene, hands every URL (from the
+// command line or from a second start) to the delegate, and runs the event loop.
+class Application {
+public:
+    // The URL that opens the platform's settings page for this app (camera access).
+    static constexpr const char *openSettingsURLString = "app-settings:";
+
+    // Runs the application until it quits. A second start hands its URL to the running instance
+    // and returns at once. `arguments` are the program's, without options the caller consumed.
+    static int run(const QStringList &arguments, std::unique_ptr<ApplicationDelegate> delegate,
+                   std::unique_ptr<WindowSceneDelegate> sceneDelegate);
+
+    static ApplicationDelegate *delegate();
+
+    // Asks the desktop to open a URL; the platform's own URLs (its settings page) open here.
+    static void open(const QUrl &url);
+    // Tests replace the desktop's opener to see what would be opened.
+    static void setURLOpener(std::function<void(const QUrl &)> opener);
+
+    // Asks the store for a review. A desktop has no store: the request is logged.
+    static void requestReview();
+};
+
+} // namespace ui

@@ -1,0 +1,200 @@
+#include "NavigationController.h"
+
+#include "DispatchQueue.h"
+#include "Transition.h"
+
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+constexpr int pushMs = 300;
+}
+
+NavigationController::NavigationController(std::unique_ptr<ViewController> root, QObject *parent)
+    : ViewController(parent) {
+    if (root) {
+        adoptChild(root.get());
+        stack.push_back(std::move(root));
+    }
+}
+
+NavigationController::~NavigationController() {
+    // Children's views live in our view; let the children delete them first.
+    stack.clear();
+}
+
+void NavigationController::loadView() {
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("navigationView"));
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    bar = new NavigationBar(view);
+    content = new QStackedWidget(view);
+    layout->addWidget(bar);
+    layout->addWidget(content, 1);
+    connect(bar->backButton(), &QPushButton::clicked, this, [this] { popViewController(true); });
+    connect(bar->rightButton(), &QPushButton::clicked, this, [this] {
+        if (ViewController *top = topViewController(); top && top->navigationItem().rightBarButtonItem)
+            if (const auto &action = top->navigationItem().rightBarButtonItem->action)
+                action();
+    });
+    setView(view);
+    bar->setVisible(!barHidden);
+    for (const auto &controller : stack)
+        content->addWidget(controller->view());
+    showTop();
+}
+
+NavigationBar *NavigationController::navigationBar() {
+    view();
+    return bar;
+}
+
+ViewController *NavigationController::topViewController() const {
+    return stack.empty() ? nullptr : stack.back().get();
+}
+
+std::vector<ViewController *> NavigationController::viewControllers() const {
+    std::vector<ViewController *> controllers;
+    for (const auto &controller : stack)
+        controllers.push_back(controller.get());
+    return controllers;
+}
+
+bool NavigationController::isOnScreen() const {
+    return appearance() == Appearance::Appeared || appearance() == Appearance::Appearing;
+}
+
+void NavigationController::pushViewController(std::unique_ptr<ViewController> controller, bool animated) {
+    ViewController *previous = topViewController();
+    ViewController *next = controller.get();
+    adoptChild(next);
+    stack.push_back(std::move(controller));
+    if (!isViewLoaded())
+        return;
+    content->addWidget(next->view());
+    const bool onScreen = isOnScreen();
+    if (onScreen) {
+        if (previous)
+            previous->beginAppearanceTransition(false, animated);
+        next->beginAppearanceTransition(true, animated);
+    }
+    showTop();
+    if (animated)
+        Transition::fadeIn(next->view(), pushMs, {});
+    QPointer<ViewController> previousGuard(previous), nextGuard(next);
+    auto finish = [previousGuard, nextGuard] {
+        if (previousGuard)
+            previousGuard->endAppearanceTransition();
+        if (nextGuard)
+            nextGuard->endAppearanceTransition();
+    };
+    if (onScreen)
+        DispatchQueue::main().async(std::move(finish));
+}
+
+void NavigationController::popViewController(bool animated) {
+    if (stack.size() < 2)
+        return;
+    std::shared_ptr<ViewController> gone(std::move(stack.back()));
+    stack.pop_back();
+    ViewController *revealed = topViewController();
+    if (!isViewLoaded())
+        return;
+    const bool onScreen = isOnScreen();
+    if (onScreen) {
+        gone->beginAppearanceTransition(false, animated);
+        revealed->beginAppearanceTransition(true, animated);
+    }
+    showTop();
+    QPointer<ViewController> revealedGuard(revealed);
+    DispatchQueue::main().async([gone, revealedGuard, onScreen] {
+        if (onScreen) {
+            gone->endAppearanceTransition();
+            if (revealedGuard)
+                revealedGuard->endAppearanceTransition();
+        }
+        // `gone` is destroyed with the last copy of this work item.
+    });
+}
+
+void NavigationController::showTop() {
+    if (!content)
+        return;
+    if (ViewController *top = topViewController())
+        content->setCurrentWidget(top->view());
+    for (const auto &controller : stack) {
+        disconnect(controller.get(), nullptr, this, nullptr);
+    }
+    if (ViewController *top = topViewController()) {
+        connect(top, &ViewController::titleChanged, this, &NavigationController::updateBar);
+        connect(top, &ViewController::navigationItemChanged, this, &NavigationController::updateBar);
+    }
+    updateBar();
+}
+
+void NavigationController::updateBar() {
+    if (!bar)
+        return;
+    ViewController *top = topViewController();
+    bar->titleLabel()->setText(top ? top->title() : QString());
+    bar->backButton()->setVisible(stack.size() > 1);
+    const auto &right = top ? top->navigationItem().rightBarButtonItem : std::nullopt;
+    bar->rightButton()->setVisible(right.has_value());
+    bar->rightButton()->setText(right ? right->title : QString());
+}
+
+void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
+    barHidden = hidden;
+    if (!bar)
+        return;
+    if (!animated || !bar->isVisible() == hidden) {
+        bar->setVisible(!hidden);
+        return;
+    }
+    // Slide the bar's height in or out.
+    bar->setVisible(true);
+    auto *animation = new QPropertyAnimation(bar, "maximumHeight", bar);
+    animation->setDuration(200);
+    animation->setStartValue(hidden ? bar->sizeHint().height() : 0);
+    animation->setEndValue(hidden ? 0 : 44);
+    QPointer<NavigationBar> guard(bar);
+    connect(animation, &QPropertyAnimation::finished, bar, [this, guard] {
+        if (guard) {
+            guard->setMaximumHeight(44);
+            guard->setVisible(!barHidden);
+        }
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+StatusBarStyle NavigationController::preferredStatusBarStyle() const {
+    const ViewController *top = topViewController();
+    return top ? top->preferredStatusBarStyle() : StatusBarStyle::Default;
+}
+
+void NavigationController::viewWillAppear(bool animated) {
+    if (ViewController *top = topViewController())
+        top->beginAppearanceTransition(true, animated);
+}
+
+void NavigationController::viewDidAppear(bool) {
+    if (ViewController *top = topViewController())
+        top->endAppearanceTransition();
+}
+
+void NavigationController::viewWillDisappear(bool animated) {
+    if (ViewController *top = topViewController())
+        top->beginAppearanceTransition(false, animated);
+}
+
+void NavigationController::viewDidDisappear(bool) {
+    if (ViewController *top = topViewController())
+        top->endAppearanceTransition();
+}
+
+} // namespace ui

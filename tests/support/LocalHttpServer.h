@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QTcpServer>
+
+// A small HTTP/1.1 server on 127.0.0.1 for the tests, served by the main queue: a test that waits
+// for an answer runs the main queue (MainQueue::runUntil) meanwhile. Each request gets the
+// response set for its path (404 for a path without one) and the connection is closed.
+class LocalHttpServer {
+public:
+    struct Response {
+        int status = 200;
+        QByteArray body;
+        // False: the request is read and never answered, as by a server that hangs.
+        bool answer = true;
+    };
+
+    // Listens on a free port.
+    LocalHttpServer();
+
+    // http://127.0.0.1:<port><path>
+    QString url(const QString &path) const;
+    void respond(const QString &path, Response response);
+    // The number of requests for the path so far.
+    int requests(const QString &path) const;
+
+private:
+    void serve(QTcpSocket *socket);
+
+    QTcpServer server;
+    QHash<QString, Response> responses;
+    QHash<QString, int> counts;
+};

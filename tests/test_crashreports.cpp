@@ -1,0 +1,76 @@
+#include "AppServices.h"
+#include "Console.h"
+#include "CrashReports.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+namespace {
+
+void withoutCoreDumps() {
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+}
+
+QStringList reports() {
+    return QDir(CrashReports::directory())
+        .entryList({QStringLiteral("crash-*.txt")}, QDir::Files, QDir::Time);
+}
+
+QString newestReport() {
+    QFile file(CrashReports::directory() + u'/' + reports().value(0));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+TEST(CrashReports, ASegmentationFaultIsReportedAndStillEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const qsizetype before = reports().size();
+    EXPECT_EXIT(
+        {
+            withoutCoreDumps();
+            AppServices::configure();
+            volatile int *volatile nowhere = nullptr;
+            *nowhere = 1;
+        },
+        ::testing::KilledBySignal(SIGSEGV), "crashed with SIGSEGV; report written to .*/crashes/crash-");
+    ASSERT_EQ(reports().size(), before + 1);
+    const QString report = newestReport();
+    EXPECT_TRUE(report.contains(QStringLiteral("signal: 11 (SIGSEGV)\n"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("address: 0x0\n"))) << report.toStdString();
+    const qsizetype backtrace = report.indexOf(QStringLiteral("backtrace:\n"));
+    ASSERT_GE(backtrace, 0);
+    EXPECT_GE(report.mid(backtrace).count(u'\n'), 3) << report.toStdString();
+}
+
+TEST(CrashReports, AFatalErrorIsReportedAsAnAbort) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const qsizetype before = reports().size();
+    EXPECT_EXIT(
+        {
+            withoutCoreDumps();
+            AppServices::configure();
+            Console::fatalError(QStringLiteral("a fault of our own"));
+        },
+        ::testing::KilledBySignal(SIGABRT), "Fatal error: a fault of our own\n.*crashed with SIGABRT");
+    ASSERT_EQ(reports().size(), before + 1);
+    EXPECT_TRUE(newestReport().contains(QStringLiteral("signal: 6 (SIGABRT)\n")));
+}
+
+TEST(CrashReports, WithoutTheHandlerTheProcessDiesAsBefore) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const qsizetype before = reports().size();
+    EXPECT_EXIT(
+        {
+            withoutCoreDumps();
+            std::raise(SIGSEGV);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_EQ(reports().size(), before);
+}

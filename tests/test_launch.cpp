@@ -1,0 +1,253 @@
+#include "Analytics.h"
+#include "AppDelegate.h"
+#include "AppServices.h"
+#include "AppFileOpener.h"
+#include "CameraAuthorization.h"
+#include "MainNavigationController.h"
+#include "MainQueue.h"
+#include "OnboardingViewControllerV2.h"
+#include "SceneDelegate.h"
+#include "StoryboardInstantiable.h"
+#include "StoryboardScenes.h"
+#include "TestEnvironment.h"
+#include "UserSettings.h"
+#include "ViewController.h"
+#include "ui/AlertController.h"
+#include "ui/Application.h"
+#include "ui/Storyboard.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+// Stands in the storyboard for the capture screen.
+class CaptureViewController : public ui::ViewController {
+    Q_OBJECT
+};
+
+namespace {
+
+const char *storyboardWithCapture = R"({"initial": "ViewController", "scenes": {
+    "ViewController": {"class": "ViewController", "layout": "ViewController.ui"},
+    "CaptureViewController": {"class": "CaptureViewController", "layout": "CaptureViewController.ui"}}})";
+const char *storyboardWithWrongCapture = R"({"initial": "ViewController", "scenes": {
+    "ViewController": {"class": "ViewController", "layout": "ViewController.ui"},
+    "CaptureViewController": {"class": "ViewController", "layout": "ViewController.ui"}}})";
+
+class LaunchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerStoryboardScenes();
+        ui::Storyboard::registerClass<CaptureViewController>();
+        ui::Storyboard::install("Main", storyboardWithCapture);
+        ui::Application::setURLOpener([this](const QUrl &url) { opened.append(url); });
+    }
+
+    // The launch controller as the window's root, shown.
+    ui::ViewController *launch() {
+        const UserSettings &settings = UserSettings::shared();
+        settings.userDefaults.setBool(settings.didShowOnboardingKey, true);
+        ui::WindowScene scene;
+        scenes.sceneWillConnect(scene);
+        return scenes.window->rootViewController();
+    }
+
+    ui::AlertController *shownAlert(ui::ViewController *launchController) {
+        MainQueue::runUntil([&] { return launchController->presentedViewController() != nullptr; });
+        return qobject_cast<ui::AlertController *>(launchController->presentedViewController());
+    }
+
+    SceneDelegate scenes;
+    QList<QUrl> opened;
+};
+
+} // namespace
+
+TEST_F(LaunchTest, FirstLaunchRunsTheOnboardingThenTheLaunchController) {
+    CameraAuthorization::setStatus(CameraAuthorization::Status::Denied);
+    ui::WindowScene scene;
+    scenes.sceneWillConnect(scene);
+    auto *onboarding = qobject_cast<OnboardingViewControllerV2 *>(scenes.window->rootViewController());
+    ASSERT_TRUE(onboarding);
+    EXPECT_EQ(onboarding->delegate, &scenes);
+    const UserSettings &settings = UserSettings::shared();
+    EXPECT_TRUE(settings.userDefaults.boolForKey(settings.didShowOnboardingKey)) << "written at the first appearance";
+
+    const struct {
+        const char *title;
+        const char *message;
+        const char *button;
+        const char *image;
+        double overlay;
+    } pages[] = {
+        {"Welcome to Lumquist", "The easiest way to grab\ntext from images", "Continue", "intro1", 0.15},
+        {"Capture instead of typing", "Just point your camera at any text\nand see results in real time", "Continue",
+         "intro2", 0.15},
+        {"Do more with your text", "You can save, edit, translate and\neven hear it out loud", "Start", "intro3", 0.0},
+    };
+    const int impactsBefore = ui::ImpactFeedbackGenerator::impactCount();
+    for (int page = 0; page < 3; ++page) {
+        EXPECT_EQ(onboarding->currentPage, page);
+        EXPECT_EQ(onboarding->titleLabel->text().toStdString(), pages[page].title);
+        EXPECT_EQ(onboarding->descriptionLabel->text().toStdString(), pages[page].message);
+        EXPECT_EQ(onboarding->continueButton->text().toStdString(), pages[page].button);
+        EXPECT_EQ(onboarding->backgroundImageView->image(), ui::ImageView::named(pages[page].image));
+        EXPECT_FALSE(onboarding->backgroundImageView->image().isNull());
+        EXPECT_DOUBLE_EQ(onboarding->overlayView->alpha(), pages[page].overlay);
+        if (page < 2)
+            onboarding->continueButton->click();
+    }
+    QPointer<OnboardingViewControllerV2> guard(onboarding);
+    onboarding->continueButton->click();
+    EXPECT_EQ(ui::ImpactFeedbackGenerator::impactCount() - impactsBefore, 3);
+    EXPECT_TRUE(qobject_cast<ViewController *>(scenes.window->rootViewController())) << "the launch controller";
+    EXPECT_TRUE(guard.isNull()) << "the onboarding is released";
+}
+
+TEST_F(LaunchTest, OnboardingEndsOnceAndSendsItsEventAtEveryAppearance) {
+    struct CountingDelegate : OnboardingDelegate {
+        int calls = 0;
+        void didFinishOnboarding() override { ++calls; }
+    } delegate;
+    AppServices::configure();
+    OnboardingViewControllerV2 onboarding;
+    onboarding.delegate = &delegate;
+    for (int appearance = 0; appearance < 2; ++appearance) {
+        onboarding.beginAppearanceTransition(true, false);
+        onboarding.endAppearanceTransition();
+        onboarding.beginAppearanceTransition(false, false);
+        onboarding.endAppearanceTransition();
+    }
+    for (int i = 0; i < 3; ++i)
+        onboarding.continueButton->click();
+    onboarding.continueButton->click(); // disabled: no effect
+    EXPECT_EQ(delegate.calls, 1);
+    EXPECT_FALSE(onboarding.continueButton->isEnabled());
+    EXPECT_EQ(onboarding.currentPage, 3);
+
+    QFile events(Analytics::logPath());
+    ASSERT_TRUE(events.open(QIODevice::ReadOnly));
+    EXPECT_EQ(events.readAll().count("\"event\":\"started_tutorial\""), 2);
+}
+
+TEST_F(LaunchTest, ALaterLaunchShowsTheLaunchController) {
+    CameraAuthorization::setStatus(CameraAuthorization::Status::Denied);
+    EXPECT_TRUE(qobject_cast<ViewController *>(launch()));
+}
+
+TEST_F(LaunchTest, AuthorisedPresentsTheCaptureScreenInTheNavigationController) {
+    CameraAuthorization::setStatus(CameraAuthorization::Status::Authorized);
+    ui::ViewController *launchController = launch();
+    EXPECT_EQ(launchController->presentedViewController(), nullptr) << "queued, not inline";
+    ASSERT_TRUE(MainQueue::runUntil([&] { return launchController->presentedViewController() != nullptr; }));
+    auto *navigation = qobject_cast<MainNavigationController *>(launchController->presentedViewController());
+    ASSERT_TRUE(navigation);
+    EXPECT_EQ(navigation->modalPresentationStyle, ui::ModalPresentationStyle::FullScreen);
+    EXPECT_TRUE(qobject_cast<CaptureViewController *>(navigation->topViewController()));
+    EXPECT_TRUE(MainQueue::runUntil(
+        [&] { return navigation->topViewController()->appearance() == ui::ViewController::Appearance::Appeared; }));
+}
+
+TEST_F(LaunchTest, APromptAnswerPresentsOrExplains) {
+    for (bool granted : {true, false}) {
+        CameraAuthorization::setStatus(CameraAuthorization::Status::NotDetermined);
+        int prompts = 0;
+        CameraAuthorization::setPrompt([&, granted](std::function<void(bool)> answer) {
+            ++prompts;
+            std::thread([answer, granted] { answer(granted); }).detach(); // answers on another thread
+        });
+        SceneDelegate fresh;
+        const UserSettings &settings = UserSettings::shared();
+        settings.userDefaults.setBool(settings.didShowOnboardingKey, true);
+        ui::WindowScene scene;
+        fresh.sceneWillConnect(scene);
+        ui::ViewController *launchController = fresh.window->rootViewController();
+        ASSERT_TRUE(MainQueue::runUntil([&] { return launchController->presentedViewController() != nullptr; }));
+        EXPECT_EQ(prompts, 1);
+        EXPECT_EQ(bool(qobject_cast<MainNavigationController *>(launchController->presentedViewController())), granted);
+        EXPECT_EQ(bool(qobject_cast<ui::AlertController *>(launchController->presentedViewController())), !granted);
+        EXPECT_EQ(CameraAuthorization::status(),
+                  granted ? CameraAuthorization::Status::Authorized : CameraAuthorization::Status::Denied);
+    }
+}
+
+TEST_F(LaunchTest, DeniedOrRestrictedShowsTheAlertWhoseOkOpensTheSettingsPage) {
+    for (auto status : {CameraAuthorization::Status::Denied, CameraAuthorization::Status::Restricted}) {
+        CameraAuthorization::setStatus(status);
+        SceneDelegate fresh;
+        const UserSettings &settings = UserSettings::shared();
+        settings.userDefaults.setBool(settings.didShowOnboardingKey, true);
+        ui::WindowScene scene;
+        fresh.sceneWillConnect(scene);
+        ui::AlertController *alert = shownAlert(fresh.window->rootViewController());
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->alertTitle(), "Camera Access");
+        EXPECT_EQ(alert->message(), "Lumquist needs camera access in order to work");
+        ASSERT_EQ(alert->actions().size(), 1u);
+        EXPECT_EQ(alert->actions().front().style, ui::AlertController::ActionStyle::Default);
+        opened.clear();
+        alert->buttonForAction("OK")->click();
+        ASSERT_TRUE(MainQueue::runUntil([&] { return !opened.isEmpty(); }));
+        EXPECT_EQ(opened, QList<QUrl>{QUrl(ui::Application::openSettingsURLString)});
+        EXPECT_TRUE(MainQueue::runUntil([&] { return fresh.window->rootViewController()->presentedViewController() == nullptr; }));
+    }
+}
+
+TEST_F(LaunchTest, ACaptureIdentifierHoldingAnotherClassPresentsNothing) {
+    ui::Storyboard::install("Main", storyboardWithWrongCapture);
+    EXPECT_FALSE(instantiateFromStoryboard<CaptureViewController>());
+    EXPECT_TRUE(instantiateFromStoryboard<ViewController>());
+    CameraAuthorization::setStatus(CameraAuthorization::Status::Authorized);
+    ui::ViewController *launchController = launch();
+    MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(launchController->presentedViewController(), nullptr);
+}
+
+TEST_F(LaunchTest, TheNavigationBarLook) {
+    MainNavigationController navigation(std::make_unique<ui::ViewController>());
+    navigation.view();
+    ui::NavigationBar *bar = navigation.navigationBar();
+    const ui::NavigationBarAppearance appearance = bar->standardAppearance();
+    EXPECT_EQ(appearance.backgroundColor, QColor::fromRgbF(63 / 255.0f, 133 / 255.0f, 244 / 255.0f, 0.9f));
+    EXPECT_EQ(appearance.backgroundColor.red(), 63);
+    EXPECT_EQ(appearance.backgroundColor.green(), 133);
+    EXPECT_EQ(appearance.backgroundColor.blue(), 244);
+    EXPECT_NEAR(appearance.backgroundColor.alphaF(), 0.9, 0.002);
+    EXPECT_NEAR(appearance.shadowColor.alphaF(), 0.5, 0.002);
+    EXPECT_EQ(appearance.shadowColor.red(), 170);
+    EXPECT_EQ(appearance.titleColor, QColor(Qt::white));
+    EXPECT_TRUE(appearance.blurredBackground);
+    EXPECT_EQ(bar->scrollEdgeAppearance(), appearance);
+    EXPECT_EQ(bar->tintColor(), QColor(Qt::white));
+}
+
+TEST(DeepLinkIntake, URLsAtStartAndFromASecondStartReachTheHolder) {
+    struct NoScene : ui::WindowSceneDelegate {
+        void sceneWillConnect(ui::WindowScene &) override {}
+    };
+    AppFileOpener::setUrl(std::nullopt);
+    QList<std::optional<QUrl>> seen;
+    // Once running: a second start hands over its link, then the app quits.
+    QTimer::singleShot(0, [&] {
+        seen.append(AppFileOpener::url());
+        QProcess::startDetached(TestEnvironment::helperPath(),
+                                {QStringLiteral("forward-url"), QStringLiteral("lumquist://deeplink/2.5")});
+    });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (AppFileOpener::url() == QUrl("lumquist://deeplink/2.5"))
+            QApplication::quit();
+    });
+    poll.start(20);
+    QTimer::singleShot(10000, &QApplication::quit);
+    ui::Application::run({QStringLiteral("lumquist://deeplink/1.0")}, std::make_unique<AppDelegate>(),
+                         std::make_unique<NoScene>());
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen.front(), QUrl("lumquist://deeplink/1.0"));
+    EXPECT_EQ(AppFileOpener::url(), QUrl("lumquist://deeplink/2.5"));
+}
+
+#include "test_launch.moc"

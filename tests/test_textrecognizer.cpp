@@ -1,0 +1,190 @@
+#include "DispatchQueue.h"
+#include "FakeTextRecognizer.h"
+#include "MainQueue.h"
+#include "TesseractTextRecognizer.h"
+#include "TextRecognizer.h"
+
+#include <QFile>
+#include <QImage>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Completed {
+    bool done = false;
+    bool onMainThread = false;
+    std::optional<RecognizedText> text;
+    std::optional<QString> error;
+};
+
+// Recognises one image and runs the main queue until the completion has run.
+Completed recognize(TextRecognizer &recognizer, const QImage &image) {
+    Completed completed;
+    recognizer.process(image, [&](std::optional<RecognizedText> text, std::optional<QString> error) {
+        completed = {true, DispatchQueue::isMainThread(), std::move(text), std::move(error)};
+    });
+    EXPECT_FALSE(completed.done) << "the completion never runs inside process()";
+    EXPECT_TRUE(MainQueue::runUntil([&] { return completed.done; }, 60s));
+    return completed;
+}
+
+QString lines(const RecognizedText &text) {
+    QStringList all;
+    for (const auto &block : text.blocks)
+        for (const auto &line : block.lines)
+            all.append(line.text);
+    return all.join(QLatin1Char('\n'));
+}
+
+// Character error rate with white space folded, as the recognition scores are counted.
+double characterErrorRate(const QString &reference, const QString &hypothesis) {
+    const QString ref = reference.simplified();
+    const QString hyp = hypothesis.simplified();
+    std::vector<qsizetype> previous(size_t(hyp.size()) + 1), current(previous.size());
+    for (qsizetype j = 0; j <= hyp.size(); ++j)
+        previous[size_t(j)] = j;
+    for (qsizetype i = 1; i <= ref.size(); ++i) {
+        current[0] = i;
+        for (qsizetype j = 1; j <= hyp.size(); ++j)
+            current[size_t(j)] = std::min({previous[size_t(j)] + 1, current[size_t(j - 1)] + 1,
+                                           previous[size_t(j - 1)] + (ref[i - 1] == hyp[j - 1] ? 0 : 1)});
+        std::swap(previous, current);
+    }
+    return double(previous.back()) / double(std::max<qsizetype>(1, ref.size()));
+}
+
+QString readText(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+struct Page {
+    const char *name;
+    QString image;
+    double maxErrorRate;
+};
+
+void PrintTo(const Page &page, std::ostream *out) { *out << page.name; }
+
+class RecognizesPages : public ::testing::TestWithParam<Page> {};
+
+} // namespace
+
+TEST_P(RecognizesPages, ReadsTheTextWithNestedFramesInsideTheImage) {
+    const Page page = GetParam();
+    const QString transcription = readText(QStringLiteral(LUMQUIST_SHARED_TESTDATA "/ocr/phototest.txt"));
+    const QImage image(page.image);
+    if (transcription.isEmpty() || image.isNull())
+        GTEST_SKIP() << "shared test data not found";
+
+    TesseractTextRecognizer recognizer;
+    const Completed completed = recognize(recognizer, image);
+    EXPECT_TRUE(completed.onMainThread);
+    ASSERT_TRUE(completed.text) << completed.error.value_or(QString()).toStdString();
+    EXPECT_FALSE(completed.error);
+    const RecognizedText &text = *completed.text;
+    EXPECT_LE(characterErrorRate(transcription, lines(text)), page.maxErrorRate) << lines(text).toStdString();
+
+    const QRectF bounds(QPointF(0, 0), QSizeF(image.size()));
+    ASSERT_FALSE(text.blocks.isEmpty());
+    for (const auto &block : text.blocks) {
+        EXPECT_TRUE(bounds.contains(block.frame));
+        ASSERT_FALSE(block.lines.isEmpty());
+        double previousTop = -1;
+        for (const auto &line : block.lines) {
+            EXPECT_TRUE(block.frame.contains(line.frame));
+            EXPECT_GT(line.frame.top(), previousTop) << "lines in reading order";
+            previousTop = line.frame.top();
+            ASSERT_FALSE(line.elements.isEmpty());
+            QStringList words;
+            for (const auto &element : line.elements) {
+                EXPECT_TRUE(line.frame.contains(element.frame));
+                EXPECT_FALSE(element.frame.isEmpty());
+                EXPECT_FALSE(element.text.contains(QLatin1Char(' ')));
+                words.append(element.text);
+            }
+            EXPECT_EQ(line.text, words.join(QLatin1Char(' ')));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextRecognizer, RecognizesPages,
+    ::testing::Values(Page{"scan", QStringLiteral(LUMQUIST_SHARED_TESTDATA "/ocr/phototest.tif"), 0.02},
+                      // The same page seen by a camera: tilted, unevenly lit, blurred, noisy, JPEG.
+                      Page{"camera", QStringLiteral(LUMQUIST_ML_FIXTURES "/phototest_cam.jpg"), 0.05}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TextRecognizer, BlankImageGivesNoBlocks) {
+    QImage blank(640, 480, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    TesseractTextRecognizer recognizer;
+    const Completed completed = recognize(recognizer, blank);
+    ASSERT_TRUE(completed.text);
+    EXPECT_TRUE(completed.text->blocks.isEmpty());
+}
+
+TEST(TextRecognizer, FailuresCompleteWithAnErrorOnTheMainThread) {
+    QImage page(QStringLiteral(LUMQUIST_ML_FIXTURES "/phototest_cam.jpg"));
+    ASSERT_FALSE(page.isNull());
+    QTemporaryDir emptyModelFolder;
+    ASSERT_TRUE(emptyModelFolder.isValid());
+
+    struct Case {
+        const char *what;
+        QString modelFolder;
+        QImage image;
+    };
+    const std::vector<Case> cases{
+        {"null image", {}, QImage()},
+        {"unreadable file", {}, QImage(QStringLiteral(LUMQUIST_ML_FIXTURES "/no-such-image.png"))},
+        {"no model data", emptyModelFolder.path(), page},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TesseractTextRecognizer recognizer(c.modelFolder);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const Completed completed = recognize(recognizer, c.image);
+            EXPECT_TRUE(completed.done);
+            EXPECT_TRUE(completed.onMainThread);
+            EXPECT_FALSE(completed.text);
+            ASSERT_TRUE(completed.error);
+            EXPECT_FALSE(completed.error->isEmpty());
+        }
+    }
+}
+
+TEST(TextRecognizer, TwoThreadsAskingAtOnceShareOneRecognizer) {
+    std::latch start(2);
+    std::shared_ptr<TextRecognizer> first, second;
+    std::thread a([&] { start.arrive_and_wait(); first = TextRecognizer::shared(); });
+    std::thread b([&] { start.arrive_and_wait(); second = TextRecognizer::shared(); });
+    a.join();
+    b.join();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(TextRecognizer::shared(), first);
+    EXPECT_TRUE(dynamic_cast<TesseractTextRecognizer *>(first.get()));
+}
+
+TEST(TextRecognizer, AnInstalledRecognizerIsTheSharedOne) {
+    auto fake = std::make_shared<FakeTextRecognizer>();
+    RecognizedText canned;
+    canned.blocks.append({QRectF(1, 2, 30, 10), {{QRectF(1, 2, 30, 10), QStringLiteral("Total 12"), {}}}});
+    fake->outcomes.push_back({canned, std::nullopt});
+    TextRecognizer::setShared(fake);
+
+    const Completed completed = recognize(*TextRecognizer::shared(), QImage(4, 4, QImage::Format_RGB32));
+    ASSERT_TRUE(completed.text);
+    EXPECT_EQ(lines(*completed.text), QStringLiteral("Total 12"));
+    EXPECT_EQ(fake->images.size(), 1u);
+}
