@@ -184,3 +184,16 @@ TEST(CameraChoice, SampleVideoWhenNothingIsChosenOrPresent) {
     EXPECT_EQ(frames[1].presentationTimeStamp, MediaTime::make(1, 30));
     EXPECT_GT(qGray(frames[1].imageBuffer->toImage().pixel(620, 470)), 200);
 }
+
+TEST(FileCamera, RealTimeFramesCarryTheirTicksOfThirtyASecond) {
+    auto device = FileCameraDevice::create(fixture("rgb-10fps.avi"));
+    ASSERT_TRUE(device);
+    Rig rig(device);
+    const std::vector<SampleBuffer> frames = rig.run(3);
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(frames[0].presentationTimeStamp.timescale, 30);
+    for (std::size_t n = 1; n < frames.size(); ++n) {
+        EXPECT_EQ(frames[n].presentationTimeStamp.timescale, 30);
+        EXPECT_GT(frames[n].presentationTimeStamp, frames[n - 1].presentationTimeStamp);
+    }
+}
