@@ -1,17 +1,33 @@
-// The program entry: hands control to the application with AppDelegate as its delegate.
+// The program entry: lumquist [--camera DEVICE|FILE] [URL]. Hands control to the application
+// with AppDelegate as its delegate.
 #include "AppDelegate.h"
+#include "CameraDevice.h"
 #include "SceneDelegate.h"
 #include "StoryboardScenes.h"
 #include "ui/Application.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumquist"));
     QApplication::setDesktopFileName(QStringLiteral("lumquist"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/lumquist.png")));
+
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral("Grab printed text from a camera, a video or a photo."));
+    options.addHelpOption();
+    const QCommandLineOption camera(QStringLiteral("camera"),
+                                    QStringLiteral("The camera: a video device, or a video or image file."),
+                                    QStringLiteral("DEVICE|FILE"));
+    options.addOption(camera);
+    options.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("A lumquist: link to open."), QStringLiteral("[URL]"));
+    options.process(app);
+    if (options.isSet(camera))
+        CameraDevice::setPreferredSource(options.value(camera));
+
     registerStoryboardScenes();
-    return ui::Application::run(QApplication::arguments().mid(1), std::make_unique<AppDelegate>(),
+    return ui::Application::run(options.positionalArguments(), std::make_unique<AppDelegate>(),
                                 std::make_unique<SceneDelegate>());
 }
