@@ -233,3 +233,20 @@ TEST(VideoCaptureConfigure, FileCameraDeliversFiveFramesASecondToTheDelegate) {
     EXPECT_EQ(delivered[1], (Delivered{t(6, 30), true}));
     EXPECT_EQ(delivered[2], (Delivered{t(12, 30), true}));
 }
+
+TEST(VideoCaptureLifetime, ReleasedWhileRunningDeliversNothingMore) {
+    auto device = std::make_shared<FakeCameraDevice>(FakeCameraDevice::Options{});
+    ProviderGuard guard([device] { return device; });
+    auto recorder = std::make_shared<RecordingDelegate>();
+    auto capture = std::make_unique<VideoCapture>();
+    capture->delegate = recorder;
+    capture->fps = 30;
+    capture->configureSession(SessionPreset::Vga640x480, [](bool) {});
+    capture->startSession();
+    ASSERT_TRUE(MainQueue::runUntil([&] { return recorder->snapshot().size() >= 3; }));
+
+    capture.reset(); // no stop first
+    const std::size_t delivered = recorder->snapshot().size();
+    MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(recorder->snapshot().size(), delivered);
+}
