@@ -59,7 +59,7 @@ QString consoleOfFetch(RemoteSettings &settings) {
     ::testing::internal::CaptureStdout();
     settings.fetch([calls] { ++*calls; });
     const bool finished = MainQueue::runUntil([&] { return *calls > 0; }, std::chrono::seconds(10));
-    MainQueue::runUntilIdle(std::chrono::milliseconds(50)); // room for a wrong second call
+    MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(50)); // room for a wrong second call
     const QString console = QString::fromStdString(::testing::internal::GetCapturedStdout());
     EXPECT_TRUE(finished);
     EXPECT_EQ(*calls, 1);
@@ -68,7 +68,7 @@ QString consoleOfFetch(RemoteSettings &settings) {
 
 class RemoteSettingsLookup : public ::testing::Test {
 protected:
-    // The value of the key "k" when the remote text is `text`, through value(for:).
+    // The value of the key "k" when the remote text is `text`, through value().
     template <typename T> T lookup(const QString &text, T defaultValue) {
         client.active = {{QStringLiteral("k"), text}};
         return settings.value(ScenarioParameter<T>(QStringLiteral("k"), defaultValue));
