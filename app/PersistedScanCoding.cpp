@@ -23,22 +23,31 @@ double number(const Json &object, const std::string &key) {
     return value.get<double>();
 }
 
-// The library writes each value; the keys and their order are ours.
-void appendValue(std::string &out, const Json &value) { out += value.dump(); }
+// Writes the scans' values with the library's serializer, into one string; the keys and their
+// order are ours.
+class ArrayWriter {
+public:
+    explicit ArrayWriter(std::string &out) : out(out), serializer(nlohmann::detail::output_adapter<char>(out), ' ') {}
 
-void appendMember(std::string &out, const std::string &key, const Json &value, bool first = false) {
-    if (!first)
-        out += ',';
-    out += '"';
-    out += key;
-    out += "\":";
-    appendValue(out, value);
-}
+    void member(const std::string &key, const Json &value, bool first = false) {
+        if (!first)
+            out += ',';
+        out += '"';
+        out += key;
+        out += "\":";
+        serializer.dump(value, false, false, 0);
+    }
+
+private:
+    std::string &out;
+    nlohmann::detail::serializer<Json> serializer;
+};
 
 } // namespace
 
 QByteArray encodeArray(const QList<PersistedScan> &scans) {
     std::string out = "[";
+    ArrayWriter writer(out);
     for (const PersistedScan &scan : scans) {
         const double seconds = scan.date.timeIntervalSinceReferenceDate;
         if (!std::isfinite(seconds))
@@ -46,9 +55,9 @@ QByteArray encodeArray(const QList<PersistedScan> &scans) {
         if (out.size() > 1)
             out += ',';
         out += '{';
-        appendMember(out, titleKey, scan.title.toStdString(), true);
-        appendMember(out, contentsKey, scan.contents.toStdString());
-        appendMember(out, dateKey, seconds);
+        writer.member(titleKey, scan.title.toStdString(), true);
+        writer.member(contentsKey, scan.contents.toStdString());
+        writer.member(dateKey, seconds);
         out += '}';
     }
     out += ']';
