@@ -3,6 +3,7 @@
 #include "DispatchQueue.h"
 
 #include <QLoggingCategory>
+#include <QTransform>
 
 #include <leptonica/allheaders.h>
 #include <omp.h>
@@ -15,8 +16,12 @@ namespace {
 
 // Settings chosen by measurement on camera-like 640x480 frames of printed pages.
 constexpr const char *kModel = "eng";
-// Camera frames carry no resolution; text held at reading distance is about this size.
+// Camera frames carry no resolution. Reading one block, the engine read the same from 70 to 300;
+// setting one keeps it from estimating (and warning).
 constexpr int kSourceResolution = 150;
+// Tilts are undone when measured with at least this confidence and this size (degrees).
+constexpr float kMinSkewConfidence = 3.0f;
+constexpr float kMinSkewDegrees = 0.1f;
 
 struct PixDeleter {
     void operator()(Pix *pix) const { pixDestroy(&pix); }
@@ -39,10 +44,30 @@ PixPtr grayPix(const QImage &image) {
     return pix;
 }
 
-QRectF frameOf(const tesseract::PageIterator &iterator, tesseract::PageIteratorLevel level) {
+// Turns the page upright when it is tilted. Answers the rotated image (or none when it stays as
+// it is) and the mapping from the rotated image back to the original's pixels.
+std::pair<PixPtr, QTransform> straightened(Pix *pix) {
+    const PixPtr binary(pixConvertTo1(pix, 130));
+    l_float32 degrees = 0, confidence = 0;
+    if (!binary || pixFindSkew(binary.get(), &degrees, &confidence) != 0 || confidence < kMinSkewConfidence
+        || std::abs(degrees) < kMinSkewDegrees)
+        return {};
+    // Rotates about the centre, clockwise for a positive angle, keeping the size.
+    PixPtr rotated(pixRotate(pix, float(qDegreesToRadians(degrees)), L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
+    if (!rotated)
+        return {};
+    const QPointF centre(pixGetWidth(pix) / 2.0, pixGetHeight(pix) / 2.0);
+    QTransform back;
+    back.translate(centre.x(), centre.y()).rotate(-degrees).translate(-centre.x(), -centre.y());
+    return {std::move(rotated), back};
+}
+
+// Whole pixels, so that frames united from others contain them exactly.
+QRectF frameOf(const tesseract::PageIterator &iterator, tesseract::PageIteratorLevel level, const QTransform &back,
+               const QRect &bounds) {
     int left = 0, top = 0, right = 0, bottom = 0;
     iterator.BoundingBox(level, &left, &top, &right, &bottom);
-    return QRectF(left, top, right - left, bottom - top);
+    return QRectF(back.mapRect(QRect(left, top, right - left, bottom - top)) & bounds);
 }
 
 struct Outcome {
@@ -69,13 +94,17 @@ public:
         // whole frame.
         if (PixPtr flattened{pixBackgroundNormSimple(pix.get(), nullptr, nullptr)})
             pix = std::move(flattened);
+        // Lines of a tilted page run into each other in a single block; upright, they part.
+        auto [rotated, back] = straightened(pix.get());
+        if (rotated)
+            pix = std::move(rotated);
 
         api->SetImage(pix.get());
         api->SetSourceResolution(kSourceResolution);
         const int status = api->Recognize(nullptr);
         RecognizedText text;
         if (status == 0)
-            text = collect();
+            text = collect(back, image.rect());
         api->Clear();
         if (status != 0)
             return {std::nullopt, QStringLiteral("recognition failed")};
@@ -107,9 +136,10 @@ private:
         return std::nullopt;
     }
 
-    // Blocks, lines and words in reading order. Frames are the union of the words they hold, so
-    // blank regions (such as the whole-image block Tesseract reports for a single block) vanish.
-    RecognizedText collect() {
+    // Blocks, lines and words in reading order, framed in the original image's pixels. Frames are
+    // the union of the words they hold, so blank regions (such as the whole-image block Tesseract
+    // reports for a single block) vanish.
+    RecognizedText collect(const QTransform &back, const QRect &bounds) {
         RecognizedText text;
         std::unique_ptr<tesseract::ResultIterator> iterator(api->GetIterator());
         if (!iterator)
@@ -125,7 +155,7 @@ private:
             const QString word = QString::fromUtf8(utf8.get()).trimmed();
             if (word.isEmpty())
                 continue;
-            const QRectF frame = frameOf(*iterator, tesseract::RIL_WORD);
+            const QRectF frame = frameOf(*iterator, tesseract::RIL_WORD, back, bounds);
             if (newBlock)
                 text.blocks.append({frame, {}});
             RecognizedText::Block &block = text.blocks.last();
