@@ -121,6 +121,17 @@ TEST_F(RemoteConfigClientTest, AFetchWithinTheExpirationIsAnsweredFromTheCache) 
     EXPECT_EQ(client.configValue(QStringLiteral("b_key")), QStringLiteral("three"));
 }
 
+TEST_F(RemoteConfigClientTest, AnHttpsSourceMustProveWhoItIs) {
+    LocalHttpServer impostor(LocalHttpServer::Transport::Https);
+    impostor.respond(QStringLiteral("/config"), {200, R"({"b_key": "forged"})"});
+    useSource(impostor.url(QStringLiteral("/config")));
+    RemoteConfigClient client(store);
+    expectFailure(fetch(client, 0), RemoteConfigError::Transfer, QStringLiteral("certificate problem"));
+    EXPECT_EQ(impostor.requests(QStringLiteral("/config")), 0);
+    EXPECT_FALSE(activate(client).has_value());
+    EXPECT_TRUE(client.allKeys(QString()).isEmpty());
+}
+
 TEST_F(RemoteConfigClientTest, AnHttpErrorIsAFailureAndActivatesNothing) {
     useSource(server.url(QStringLiteral("/config")));
     RemoteConfigClient client(store);
@@ -128,8 +139,14 @@ TEST_F(RemoteConfigClientTest, AnHttpErrorIsAFailureAndActivatesNothing) {
     EXPECT_FALSE(activate(client).has_value());
 
     server.respond(QStringLiteral("/broken"), {500, R"({"b_key": "from an error page"})"});
+    server.respond(QStringLiteral("/broken-large"), {503, QByteArray(8192, 'x')});
     useSource(server.url(QStringLiteral("/broken")));
     expectFailure(fetch(client, 0), RemoteConfigError::HTTPStatus, QStringLiteral("HTTP status 500"));
+    {
+        RemoteConfigClient small(store, RemoteConfigLimits{std::chrono::seconds(5), 64});
+        useSource(server.url(QStringLiteral("/broken-large")));
+        expectFailure(fetch(small, 0), RemoteConfigError::HTTPStatus, QStringLiteral("HTTP status 503"));
+    }
     useSource(server.url(QStringLiteral("/missing")));
     expectFailure(fetch(client, 0), RemoteConfigError::HTTPStatus, QStringLiteral("HTTP status 404"));
     EXPECT_FALSE(activate(client).has_value());

@@ -149,6 +149,13 @@ Outcome<QByteArray> download(const QString &source, const RemoteConfigLimits &li
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, message);
 
     const CURLcode result = curl_easy_perform(handle);
+    // The status first: an error page that is too large or too slow is still an HTTP error.
+    long status = 0; // stays 0 for file://, and without an answer
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 0 && (status < 200 || status > 299))
+        return makeError(
+            RemoteConfigError::HTTPStatus,
+            QStringLiteral("the remote configuration source answered HTTP status %1").arg(status));
     if (sink.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
         return makeError(
             RemoteConfigError::TooLarge,
@@ -164,12 +171,6 @@ Outcome<QByteArray> download(const QString &source, const RemoteConfigLimits &li
             RemoteConfigError::Transfer,
             QStringLiteral("the remote configuration cannot be read: %1")
                 .arg(QString::fromUtf8(message[0] ? message : curl_easy_strerror(result)).trimmed()));
-    long status = 0; // stays 0 for file://
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    if (status != 0 && (status < 200 || status > 299))
-        return makeError(
-            RemoteConfigError::HTTPStatus,
-            QStringLiteral("the remote configuration source answered HTTP status %1").arg(status));
     return std::move(sink.body);
 }
 

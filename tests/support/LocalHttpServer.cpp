@@ -1,19 +1,46 @@
 #include "LocalHttpServer.h"
 
+#include <QFile>
 #include <QHostAddress>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpSocket>
 
-LocalHttpServer::LocalHttpServer() {
-    if (!server.listen(QHostAddress::LocalHost))
-        qFatal("LocalHttpServer: cannot listen: %s", qPrintable(server.errorString()));
-    QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
-        while (QTcpSocket *socket = server.nextPendingConnection()) // owned by the server
+namespace {
+
+std::unique_ptr<QTcpServer> makeServer(LocalHttpServer::Transport transport) {
+    if (transport == LocalHttpServer::Transport::Http)
+        return std::make_unique<QTcpServer>();
+    QFile certificate(QStringLiteral(LUMQUIST_TLS_FIXTURES "/localhost.crt"));
+    QFile key(QStringLiteral(LUMQUIST_TLS_FIXTURES "/localhost.key"));
+    if (!certificate.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+        qFatal("LocalHttpServer: the TLS fixtures cannot be read");
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(QSslCertificate(&certificate));
+    configuration.setPrivateKey(QSslKey(&key, QSsl::Rsa));
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(configuration);
+    return server;
+}
+
+} // namespace
+
+LocalHttpServer::LocalHttpServer(Transport transport) : transport(transport), server(makeServer(transport)) {
+    if (!server->listen(QHostAddress::LocalHost))
+        qFatal("LocalHttpServer: cannot listen: %s", qPrintable(server->errorString()));
+    // For HTTPS, a connection is pending once its handshake has succeeded.
+    QObject::connect(server.get(), &QTcpServer::pendingConnectionAvailable, server.get(), [this] {
+        while (QTcpSocket *socket = server->nextPendingConnection()) // owned by the server
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { serve(socket); });
     });
 }
 
 QString LocalHttpServer::url(const QString &path) const {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path);
+    return QStringLiteral("%1://127.0.0.1:%2%3")
+        .arg(transport == Transport::Https ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(server->serverPort())
+        .arg(path);
 }
 
 void LocalHttpServer::respond(const QString &path, Response response) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <memory>
+
 // A small HTTP/1.1 server on 127.0.0.1 for the tests, served by the main queue: a test that waits
 // for an answer runs the main queue (MainQueue::runUntil) meanwhile. Each request gets the
 // response set for its path (404 for a path without one) and the connection is closed.
@@ -16,11 +18,13 @@ public:
         // False: the request is read and never answered, as by a server that hangs.
         bool answer = true;
     };
+    // HTTPS presents the self-signed certificate of tests/data/tls, which no authority vouches for.
+    enum class Transport { Http, Https };
 
     // Listens on a free port.
-    LocalHttpServer();
+    explicit LocalHttpServer(Transport transport = Transport::Http);
 
-    // http://127.0.0.1:<port><path>
+    // http://127.0.0.1:<port><path>, or https://…
     QString url(const QString &path) const;
     void respond(const QString &path, Response response);
     // The number of requests for the path so far.
@@ -29,7 +33,8 @@ public:
 private:
     void serve(QTcpSocket *socket);
 
-    QTcpServer server;
+    const Transport transport;
+    std::unique_ptr<QTcpServer> server;
     QHash<QString, Response> responses;
     QHash<QString, int> counts;
 };
