@@ -1,0 +1,173 @@
+#include "SlicerView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <ranges>
+
+namespace {
+
+constexpr qreal handleSize = 44;
+constexpr qreal outlineWidth = 4;
+
+// Handles sit on whole pixels; their centre is read from where they are.
+QPointF centerOf(const QWidget *handle) { return QRectF(handle->geometry()).center(); }
+
+void moveHandle(QWidget *handle, QPointF center) {
+    handle->move((center - QPointF(handleSize / 2, handleSize / 2)).toPoint());
+}
+
+} // namespace
+
+SlicerView::SlicerView(const QColor &strokeColor, const QImage &topImage, const QImage &bottomImage,
+                       const QRect &frame, QWidget *parent)
+    : QWidget(parent), outlineColor(strokeColor), topImage(topImage), bottomImage(bottomImage) {
+    setGeometry(frame);
+    setUpHandles();
+}
+
+SlicerView::SlicerView(const QRect &frame, QWidget *parent) : QWidget(parent) {
+    setGeometry(frame);
+    setUpHandles();
+}
+
+ui::ImageView *SlicerView::upperLimiterView() {
+    if (!upperHandle)
+        upperHandle = makeHandle(true);
+    return upperHandle;
+}
+
+ui::ImageView *SlicerView::lowerLimiterView() {
+    if (!lowerHandle)
+        lowerHandle = makeHandle(false);
+    return lowerHandle;
+}
+
+// The handles' x comes from the view's centre in its parent's coordinates and its own width, so a
+// view placed at x0 starts with its upper handle at x0 + width - 44 and its lower one at x0 - 44.
+ui::ImageView *SlicerView::makeHandle(bool upper) {
+    const QPointF center = QRectF(geometry()).center();
+    const qreal halfWidth = geometry().width() * 0.5;
+    const qreal halfHeight = height() * 0.5;
+    const QRectF frame = upper ? QRectF(center.x() + halfWidth - handleSize, halfHeight - handleSize, handleSize,
+                                        handleSize)
+                               : QRectF(center.x() - halfWidth - handleSize, halfHeight + handleSize / 2,
+                                        handleSize, handleSize);
+    auto *handle = new ui::ImageView(this);
+    handle->setGeometry(frame.toRect());
+    handle->setImage(upper ? topImage : bottomImage);
+    handle->installEventFilter(this);
+    return handle;
+}
+
+void SlicerView::setUpHandles() {
+    upperLimiterView()->show();
+    lowerLimiterView()->show();
+    upperCenter = centerOf(upperLimiterView());
+    lowerCenter = centerOf(lowerLimiterView());
+    drawSliceOutline();
+}
+
+std::array<QPointF, 4> SlicerView::cornerPoints() const {
+    return {QPointF(lowerCenter.x(), upperCenter.y()), upperCenter, QPointF(upperCenter.x(), lowerCenter.y()),
+            lowerCenter};
+}
+
+QRectF SlicerView::sliceRect() const {
+    const std::array<QPointF, 4> corners = cornerPoints();
+    const auto [minX, maxX] = std::ranges::minmax(corners | std::views::transform(&QPointF::x));
+    const auto [minY, maxY] = std::ranges::minmax(corners | std::views::transform(&QPointF::y));
+    return QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+}
+
+// A drag of a handle is a pan: pointer down begins it, moves change it, release ends it.
+bool SlicerView::eventFilter(QObject *watched, QEvent *event) {
+    auto *handle = qobject_cast<ui::ImageView *>(watched);
+    if (!handle || (handle != upperHandle && handle != lowerHandle))
+        return QWidget::eventFilter(watched, event);
+    const auto pointer = [&] { return handle->mapTo(this, static_cast<QMouseEvent *>(event)->position()); };
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+            return false;
+        pressPoint = pointer();
+        didDragView(handle, Qt::GestureStarted, QPointF());
+        return true;
+    case QEvent::MouseMove:
+        if (!pressPoint)
+            return false;
+        didDragView(handle, Qt::GestureUpdated, pointer() - *pressPoint);
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (!pressPoint || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+            return false;
+        didDragView(handle, Qt::GestureFinished, pointer() - *pressPoint);
+        pressPoint.reset();
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+void SlicerView::didDragView(ui::ImageView *handle, Qt::GestureState state, QPointF translation) {
+    switch (state) {
+    case Qt::GestureStarted:
+    case Qt::GestureFinished:
+        dragStartCenter = centerOf(handle);
+        break;
+    case Qt::GestureUpdated:
+        // A change always follows a start; without one there is nothing to move from.
+        if (!dragStartCenter)
+            return;
+        moveHandle(handle, clampedCenter(handle, translation));
+        drawSliceOutline();
+        break;
+    default:
+        break;
+    }
+}
+
+// Keeps the upper handle in the upper right quarter and the lower one in the lower left, 22 away
+// from the centre lines; when the view is too small for both, the later clamp of an axis wins.
+QPointF SlicerView::clampedCenter(const ui::ImageView *handle, QPointF translation) {
+    QPointF point = *dragStartCenter + translation;
+    const qreal w = width();
+    const qreal h = height();
+    if (handle == upperHandle) {
+        point.setX(std::max(std::min(point.x(), w), w / 2 + handleSize / 2));
+        point.setY(std::min(std::max(point.y(), 0.0), h / 2 - handleSize / 2));
+        upperCenter = point;
+    } else {
+        point.setX(std::min(std::max(point.x(), 0.0), w / 2 - handleSize / 2));
+        point.setY(std::max(std::min(point.y(), h), h / 2 + handleSize / 2));
+        lowerCenter = point;
+    }
+    return point;
+}
+
+// Four open segments, so nothing is filled; rebuilt from nothing on every move.
+void SlicerView::drawSliceOutline() {
+    const std::array<QPointF, 4> corners = cornerPoints();
+    QPainterPath path;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        path.moveTo(corners[i]);
+        path.lineTo(corners[(i + 1) % corners.size()]);
+    }
+    ui::ShapeLayer outline;
+    outline.path = path;
+    outline.strokeColor = outlineColor;
+    outline.lineWidth = outlineWidth;
+    outline.lineJoin = Qt::RoundJoin;
+    // Only shape layers live here; the handles are child widgets and always drawn above them.
+    layers.clear();
+    layers.prepend(outline);
+    update();
+}
+
+void SlicerView::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const ui::ShapeLayer &layer : layers)
+        layer.paint(painter);
+}

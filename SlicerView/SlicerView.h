@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ui/ImageView.h"
+#include "ui/ShapeLayer.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QPointer>
+#include <QRect>
+#include <QRectF>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+// A transparent view with a rectangle set by two draggable handles, one at its upper right
+// corner and one at its lower left. The owner reads sliceRect whenever it needs it; the view
+// reports nothing.
+class SlicerView : public QWidget {
+    Q_OBJECT
+public:
+    // A null image leaves its handle without a picture. The frame is in the future parent's
+    // coordinates.
+    SlicerView(const QColor &strokeColor, const QImage &topImage, const QImage &bottomImage, const QRect &frame,
+               QWidget *parent = nullptr);
+    explicit SlicerView(const QRect &frame, QWidget *parent = nullptr);
+
+    // Centre of the handle being dragged, taken when the drag began (and again when it ended).
+    std::optional<QPointF> viewCenter() const { return dragStartCenter; }
+    // The handles, created on first use.
+    ui::ImageView *upperLimiterView();
+    ui::ImageView *lowerLimiterView();
+    // Top left, top right, bottom right, bottom left.
+    std::array<QPointF, 4> cornerPoints() const;
+    // The smallest rectangle holding the corner points, in the view's own coordinates.
+    QRectF sliceRect() const;
+    // The handles' centres in the view's own coordinates.
+    QPointF upperLimitCenter() const { return upperCenter; }
+    QPointF lowerLimitCenter() const { return lowerCenter; }
+    QColor strokeColor() const { return outlineColor; }
+    // The drawn shapes, bottom first: the outline, rebuilt on every move of a handle.
+    const QList<ui::ShapeLayer> &shapeLayers() const { return layers; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    ui::ImageView *makeHandle(bool upper);
+    void setUpHandles();
+    // The pan action of both handles; the translation is cumulative since the drag began.
+    void didDragView(ui::ImageView *handle, Qt::GestureState state, QPointF translation);
+    QPointF clampedCenter(const ui::ImageView *handle, QPointF translation);
+    void drawSliceOutline();
+
+    std::optional<QPointF> dragStartCenter;
+    QPointer<ui::ImageView> upperHandle;
+    QPointer<ui::ImageView> lowerHandle;
+    QPointF upperCenter;
+    QPointF lowerCenter;
+    QColor outlineColor = Qt::blue;
+    QImage topImage;
+    QImage bottomImage;
+    QList<ui::ShapeLayer> layers;
+    // Where the pointer went down, in this view's coordinates, while a handle is dragged.
+    std::optional<QPointF> pressPoint;
+};
