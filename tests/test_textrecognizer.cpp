@@ -4,6 +4,7 @@
 #include "TesseractTextRecognizer.h"
 #include "TextRecognizer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QStringList>
@@ -133,6 +134,17 @@ TEST(TextRecognizer, BlankImageGivesNoBlocks) {
     EXPECT_TRUE(completed.text->blocks.isEmpty());
 }
 
+// More threads make the engine slower, not faster: it reads on its queue's thread alone.
+TEST(TextRecognizer, ReadsOnItsQueueThreadAlone) {
+    const QImage page(QStringLiteral(LUMQUIST_ML_FIXTURES "/phototest_cam.jpg"));
+    ASSERT_FALSE(page.isNull());
+    const auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    TesseractTextRecognizer recognizer;
+    const qsizetype before = threads();
+    ASSERT_TRUE(recognize(recognizer, page).text);
+    EXPECT_EQ(threads(), before);
+}
+
 TEST(TextRecognizer, FailuresCompleteWithAnErrorOnTheMainThread) {
     QImage page(QStringLiteral(LUMQUIST_ML_FIXTURES "/phototest_cam.jpg"));
     ASSERT_FALSE(page.isNull());
@@ -146,7 +158,7 @@ TEST(TextRecognizer, FailuresCompleteWithAnErrorOnTheMainThread) {
     };
     const std::vector<Case> cases{
         {"null image", {}, QImage()},
-        {"unreadable file", {}, QImage(QStringLiteral(LUMQUIST_ML_FIXTURES "/no-such-image.png"))},
+        {"missing file", {}, QImage(QStringLiteral(LUMQUIST_ML_FIXTURES "/no-such-image.png"))},
         {"no model data", emptyModelFolder.path(), page},
     };
     for (const Case &c : cases) {

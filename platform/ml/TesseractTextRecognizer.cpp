@@ -4,11 +4,14 @@
 
 #include <QLoggingCategory>
 #include <QTransform>
+#include <QtMath>
 
 #include <leptonica/allheaders.h>
 #include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
+
+#include <cmath>
 
 Q_LOGGING_CATEGORY(lcTextRecognizer, "lumquist.ml.textrecognizer")
 
