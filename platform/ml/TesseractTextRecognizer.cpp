@@ -12,6 +12,8 @@
 #include <tesseract/resultiterator.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcTextRecognizer, "lumquist.ml.textrecognizer")
 
@@ -125,7 +127,13 @@ private:
         omp_set_max_active_levels(0);
         auto candidate = std::make_unique<tesseract::TessBaseAPI>();
         const QByteArray folder = modelFolder.toLocal8Bit();
-        if (candidate->Init(folder.isEmpty() ? nullptr : folder.constData(), kModel, tesseract::OEM_LSTM_ONLY) != 0) {
+        // The word lists changed no character on the development crops; left out, the model loads
+        // in about two thirds of the time.
+        const std::vector<std::string> names{"load_system_dawg", "load_freq_dawg", "load_punc_dawg", "load_number_dawg"};
+        const std::vector<std::string> values(names.size(), "0");
+        if (candidate->Init(folder.isEmpty() ? nullptr : folder.constData(), kModel, tesseract::OEM_LSTM_ONLY, nullptr,
+                            0, &names, &values, false)
+            != 0) {
             loadError = QStringLiteral("no model data for \"%1\"%2")
                             .arg(QLatin1String(kModel),
                                  modelFolder.isEmpty() ? QString() : QStringLiteral(" in ") + modelFolder);
