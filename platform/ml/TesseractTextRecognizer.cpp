@@ -122,8 +122,9 @@ private:
         if (api || loadError)
             return loadError;
         // Tesseract's networks are fastest with a single OpenMP thread; separate engines scale
-        // instead. The library's own thread count is fixed in its code, so parallel regions are
-        // switched off altogether for this worker.
+        // instead. The library fixes its thread counts in its code, and OMP_THREAD_LIMIT is read
+        // only when the runtime loads, so parallel regions are switched off instead (process-wide
+        // with some runtimes; nothing else here uses OpenMP).
         omp_set_max_active_levels(0);
         auto candidate = std::make_unique<tesseract::TessBaseAPI>();
         const QByteArray folder = modelFolder.toLocal8Bit();
