@@ -1,6 +1,5 @@
 #include "SlicerView.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -57,7 +56,8 @@ ui::ImageView *SlicerView::makeHandle(bool upper) {
     auto *handle = new ui::ImageView(this);
     handle->setGeometry(frame.toRect());
     handle->setImage(upper ? topImage : bottomImage);
-    handle->installEventFilter(this);
+    connect(new ui::PanGestureRecognizer(handle), &ui::PanGestureRecognizer::stateChanged, this,
+            &SlicerView::didDragView);
     return handle;
 }
 
@@ -81,60 +81,33 @@ QRectF SlicerView::sliceRect() const {
     return QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
 }
 
-// A drag of a handle is a pan: pointer down begins it, moves change it, release ends it.
-bool SlicerView::eventFilter(QObject *watched, QEvent *event) {
-    auto *handle = qobject_cast<ui::ImageView *>(watched);
-    if (!handle || (handle != upperHandle && handle != lowerHandle))
-        return QWidget::eventFilter(watched, event);
-    const auto pointer = [&] { return handle->mapTo(this, static_cast<QMouseEvent *>(event)->position()); };
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
-            return false;
-        pressPoint = pointer();
-        didDragView(handle, Qt::GestureStarted, QPointF());
-        return true;
-    case QEvent::MouseMove:
-        if (!pressPoint)
-            return false;
-        didDragView(handle, Qt::GestureUpdated, pointer() - *pressPoint);
-        return true;
-    case QEvent::MouseButtonRelease:
-        if (!pressPoint || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
-            return false;
-        didDragView(handle, Qt::GestureFinished, pointer() - *pressPoint);
-        pressPoint.reset();
-        return true;
-    default:
-        return QWidget::eventFilter(watched, event);
-    }
-}
-
-void SlicerView::didDragView(ui::ImageView *handle, Qt::GestureState state, QPointF translation) {
-    switch (state) {
-    case Qt::GestureStarted:
-    case Qt::GestureFinished:
+void SlicerView::didDragView(ui::PanGestureRecognizer *recognizer) {
+    QWidget *handle = recognizer->view();
+    switch (recognizer->state()) {
+    case ui::PanGestureRecognizer::State::Began:
+    case ui::PanGestureRecognizer::State::Ended:
         dragStartCenter = centerOf(handle);
         break;
-    case Qt::GestureUpdated:
+    case ui::PanGestureRecognizer::State::Changed:
         // A change always follows a start; without one there is nothing to move from.
         if (!dragStartCenter)
             return;
-        moveHandle(handle, clampedCenter(handle, translation));
+        moveHandle(handle, clampedCenter(handle, recognizer->translation()));
         drawSliceOutline();
         break;
-    default:
+    case ui::PanGestureRecognizer::State::Possible:
+    case ui::PanGestureRecognizer::State::Cancelled:
         break;
     }
 }
 
 // Keeps the upper handle in the upper right quarter and the lower one in the lower left, 22 away
 // from the centre lines; when the view is too small for both, the later clamp of an axis wins.
-QPointF SlicerView::clampedCenter(const ui::ImageView *handle, QPointF translation) {
+QPointF SlicerView::clampedCenter(const QWidget *handle, QPointF translation) {
     QPointF point = *dragStartCenter + translation;
     const qreal w = width();
     const qreal h = height();
-    if (handle == upperHandle) {
+    if (handle == upperHandle.data()) {
         point.setX(std::max(std::min(point.x(), w), w / 2 + handleSize / 2));
         point.setY(std::min(std::max(point.y(), 0.0), h / 2 - handleSize / 2));
         upperCenter = point;

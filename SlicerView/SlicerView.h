@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/ImageView.h"
+#include "ui/PanGestureRecognizer.h"
 #include "ui/ShapeLayer.h"
 
 #include <QColor>
@@ -45,14 +46,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     ui::ImageView *makeHandle(bool upper);
     void setUpHandles();
-    // The pan action of both handles; the translation is cumulative since the drag began.
-    void didDragView(ui::ImageView *handle, Qt::GestureState state, QPointF translation);
-    QPointF clampedCenter(const ui::ImageView *handle, QPointF translation);
+    // The pan action of both handles.
+    void didDragView(ui::PanGestureRecognizer *recognizer);
+    QPointF clampedCenter(const QWidget *handle, QPointF translation);
     void drawSliceOutline();
 
     std::optional<QPointF> dragStartCenter;
@@ -64,6 +64,4 @@ private:
     QImage topImage;
     QImage bottomImage;
     QList<ui::ShapeLayer> layers;
-    // Where the pointer went down, in this view's coordinates, while a handle is dragged.
-    std::optional<QPointF> pressPoint;
 };

@@ -10,20 +10,24 @@
 
 namespace {
 
+// A mouse event for a handle at a point in the slicer's coordinates.
+void send(ui::ImageView *handle, QEvent::Type type, QPointF point) {
+    const QPointF local = point - QPointF(handle->pos());
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, handle->mapToGlobal(local), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &event);
+}
+
 // Drags a handle as the mouse does, through points given in the slicer's coordinates.
 void drag(ui::ImageView *handle, QPointF from, std::initializer_list<QPointF> through) {
-    const auto send = [handle](QEvent::Type type, QPointF point, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        const QPointF local = point - QPointF(handle->pos());
-        QMouseEvent event(type, local, handle->mapToGlobal(local), button, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(handle, &event);
-    };
-    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(handle, QEvent::MouseButtonPress, from);
     QPointF last = from;
     for (const QPointF point : through) {
-        send(QEvent::MouseMove, point, Qt::NoButton, Qt::LeftButton);
+        send(handle, QEvent::MouseMove, point);
         last = point;
     }
-    send(QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
+    send(handle, QEvent::MouseButtonRelease, last);
 }
 
 QPointF handleCenter(QWidget *handle) { return QRectF(handle->geometry()).center(); }
@@ -95,7 +99,8 @@ TEST(SlicerView, DraggedHandlesStayInTheirQuarters) {
         {true, QPointF(1000, -1000), QPointF(350, 0)},
         {true, QPointF(-173, 22), QPointF(197, 278)},
         {true, QPointF(-10, -100), QPointF(338, 178)},
-        {false, QPointF(1, 0), QPointF(0, 344)},
+        {false, QPointF(-20, 0), QPointF(0, 344)},
+        {false, QPointF(12, 0), QPointF(10, 344)},
         {false, QPointF(100, 100), QPointF(98, 444)},
         {false, QPointF(500, -500), QPointF(153, 322)},
         {false, QPointF(-500, 1000), QPointF(0, 600)},
@@ -168,4 +173,27 @@ TEST(SlicerView, DrawsTheOutlineStrokedButNotFilled) {
         EXPECT_EQ(image.pixelColor(onLine), QColor(Qt::blue)) << onLine.x() << ", " << onLine.y();
     EXPECT_EQ(image.pixelColor(200, 400), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(200, 283), QColor(Qt::white));
+}
+
+TEST(SlicerView, ClicksAndCancelledDragsLeaveTheHandleWhereItWas) {
+    QWidget container;
+    container.resize(390, 640);
+    SlicerView slicer(QRect(20, 20, 350, 600), &container);
+    container.show();
+    ui::ImageView *upper = slicer.upperLimiterView();
+
+    // Within the drag distance the mouse only clicks.
+    drag(upper, QPointF(348, 278), {QPointF(350, 279)});
+    EXPECT_EQ(slicer.upperLimitCenter(), QPointF(348, 278));
+    EXPECT_FALSE(slicer.viewCenter());
+
+    send(upper, QEvent::MouseButtonPress, QPointF(348, 278));
+    send(upper, QEvent::MouseMove, QPointF(300, 250));
+    container.hide();
+    send(upper, QEvent::MouseMove, QPointF(250, 200));
+    send(upper, QEvent::MouseButtonRelease, QPointF(250, 200));
+    EXPECT_EQ(slicer.upperLimitCenter(), QPointF(300, 250));
+    EXPECT_EQ(handleCenter(upper), QPointF(300, 250));
+    EXPECT_EQ(slicer.viewCenter(), QPointF(348, 278));
+    EXPECT_EQ(slicer.shapeLayers().size(), 1);
 }
