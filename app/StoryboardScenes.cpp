@@ -1,6 +1,12 @@
 #include "StoryboardScenes.h"
 
+#include "CaptureViewController.h"
+#include "TextOptionsViewController.h"
 #include "ViewController.h"
 #include "ui/Storyboard.h"
 
-void registerStoryboardScenes() { ui::Storyboard::registerClass<ViewController>(); }
+void registerStoryboardScenes() {
+    ui::Storyboard::registerClass<CaptureViewController>();
+    ui::Storyboard::registerClass<ViewController>();
+    ui::Storyboard::registerClass<TextOptionsViewController>();
+}

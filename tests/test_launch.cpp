@@ -3,6 +3,9 @@
 #include "AppServices.h"
 #include "AppFileOpener.h"
 #include "CameraAuthorization.h"
+#include "CameraDevice.h"
+#include "CaptureViewController.h"
+#include "FakeTextRecognizer.h"
 #include "MainNavigationController.h"
 #include "MainQueue.h"
 #include "OnboardingViewControllerV2.h"
@@ -23,11 +26,6 @@
 
 #include <gtest/gtest.h>
 
-// Stands in the storyboard for the capture screen.
-class CaptureViewController : public ui::ViewController {
-    Q_OBJECT
-};
-
 namespace {
 
 const char *storyboardWithCapture = R"({"initial": "ViewController", "scenes": {
@@ -41,7 +39,9 @@ class LaunchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registerStoryboardScenes();
-        ui::Storyboard::registerClass<CaptureViewController>();
+        // The capture screen without a camera, and a recognizer that never answers.
+        CameraDevice::setDefaultDeviceProvider([] { return std::shared_ptr<CameraDevice>(); });
+        TextRecognizer::setShared(std::make_shared<FakeTextRecognizer>());
         ui::Storyboard::install("Main", storyboardWithCapture);
         ui::Application::setURLOpener([this](const QUrl &url) { opened.append(url); });
     }
@@ -250,4 +250,3 @@ TEST(DeepLinkIntake, URLsAtStartAndFromASecondStartReachTheHolder) {
     EXPECT_EQ(AppFileOpener::url(), QUrl("lumquist://deeplink/2.5"));
 }
 
-#include "test_launch.moc"

@@ -192,11 +192,11 @@ TEST(TextRecognizer, AnInstalledRecognizerIsTheSharedOne) {
     auto fake = std::make_shared<FakeTextRecognizer>();
     RecognizedText canned;
     canned.blocks.append({QRectF(1, 2, 30, 10), {{QRectF(1, 2, 30, 10), QStringLiteral("Total 12"), {}}}});
-    fake->outcomes.push_back({canned, std::nullopt});
+    fake->answerAlways(canned);
     TextRecognizer::setShared(fake);
 
     const Completed completed = recognize(*TextRecognizer::shared(), QImage(4, 4, QImage::Format_RGB32));
     ASSERT_TRUE(completed.text);
     EXPECT_EQ(lines(*completed.text), QStringLiteral("Total 12"));
-    EXPECT_EQ(fake->images.size(), 1u);
+    EXPECT_EQ(fake->requests(), 1);
 }

@@ -166,7 +166,7 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
         gone->endAppearanceTransition();
         if (fullScreen)
             presenterGuard->endAppearanceTransition();
-        gone.reset();
+        // The completion may still read the dismissed controller (an alert's text fields).
         if (completion)
             completion();
     };

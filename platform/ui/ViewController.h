@@ -65,7 +65,7 @@ public:
     void present(std::unique_ptr<ViewController> controller, bool animated,
                  std::function<void()> completion = {});
     // Dismisses what this controller presents, or this controller if it is presented. The
-    // completion runs after the dismissal.
+    // completion runs after the dismissal, before the dismissed controller is destroyed.
     void dismiss(bool animated, std::function<void()> completion = {});
 
     Appearance appearance() const { return state; }

@@ -1,0 +1,351 @@
+#include "CaptureViewController.h"
+
+#include "AppFileOpener.h"
+#include "CaptureAnalytics.h"
+#include "Console.h"
+#include "DeepLink.h"
+#include "DispatchQueue.h"
+#include "PersistedScansViewController.h"
+#include "Persistence.h"
+#include "StoryboardInstantiable.h"
+#include "TextOptionsViewController.h"
+#include "UsageEvents.h"
+#include "UserSettings.h"
+#include "ui/AlertController.h"
+#include "ui/Application.h"
+#include "ui/ImagePicker.h"
+#include "ui/ImageView.h"
+#include "ui/NavigationController.h"
+#include "ui/Transition.h"
+#include "ui_CaptureViewController.h"
+
+#include <QLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int appearMs = 1000;
+constexpr int disappearMs = 300;
+constexpr int slicerInset = 20;
+
+QString shortestText(float value) { return QString::number(double(value), 'g', QLocale::FloatingPointShortest); }
+
+} // namespace
+
+CaptureViewController::CaptureViewController(QObject *parent)
+    : ui::ViewController(parent), delegateHandle(this, [](VideoCaptureDelegate *) {}) {}
+
+CaptureViewController::~CaptureViewController() {
+    // No frame may reach this screen once it starts going: the camera and its queue go first.
+    videoCapture.reset();
+    delegateHandle.reset();
+}
+
+std::shared_ptr<TextRecognizer> CaptureViewController::textRecognizer() {
+    std::call_once(recognizerCreated, [this] { recognizer = TextRecognizer::shared(); });
+    return recognizer;
+}
+
+void CaptureViewController::loadView() {
+    auto *view = new QWidget;
+    layout = std::make_unique<Ui::CaptureViewController>();
+    layout->setupUi(view);
+    searchButton = layout->searchButton;
+    videoPreviewView = layout->videoPreviewView;
+    drawingView = layout->drawingView;
+    captureButton = layout->captureButton;
+    overlayView = layout->overlayView;
+    slicerContainer = layout->slicerContainer;
+    zoomSlider = layout->zoomSlider;
+    zoomSlider->setUpright(true);
+
+    connect(searchButton, &QPushButton::clicked, this, &CaptureViewController::searchButtonTapped);
+    connect(layout->sliceButton, &QPushButton::clicked, this, &CaptureViewController::sliceTapped);
+    connect(layout->photosButton, &QPushButton::clicked, this, &CaptureViewController::photosButtonTapped);
+    connect(captureButton, &QPushButton::clicked, this, &CaptureViewController::captureButtonTapped);
+    connect(layout->scansButton, &QPushButton::clicked, this, &CaptureViewController::scansButtonTapped);
+    connect(layout->settingsButton, &QPushButton::clicked, this, &CaptureViewController::settingsButtonTapped);
+    connect(zoomSlider, &ui::Slider::valueChanged, this, &CaptureViewController::zoomValueChanged);
+    setView(view);
+}
+
+void CaptureViewController::viewDidLoad() { setUpVideoCapture(); }
+
+void CaptureViewController::setUpVideoCapture() {
+    videoCapture = std::make_unique<VideoCapture>();
+    videoCapture->delegate = delegateHandle;
+    videoCapture->fps = 5;
+    videoCapture->configureSession(SessionPreset::Vga640x480, [this](bool success) { attachPreview(success); });
+}
+
+void CaptureViewController::attachPreview(bool success) {
+    if (!success)
+        return;
+    if (VideoPreviewLayer *preview = videoCapture->previewLayer) {
+        preview->setParent(videoPreviewView);
+        videoPreviewView->layout()->addWidget(preview); // follows the view's bounds
+    }
+    videoCapture->startSession();
+    didStart = true;
+}
+
+void CaptureViewController::viewWillAppear(bool) {
+    Persistence().scans(); // refreshes the widgets' copy
+    if (ui::NavigationController *navigation = navigationController())
+        navigation->setNavigationBarHidden(true, true);
+    installSlicer();
+    if (didStart) {
+        videoCapture->startSession();
+        QPointer<CaptureViewController> self(this);
+        ui::Transition::crossDissolve(view(), appearMs, [self] {
+            if (!self)
+                return;
+            self->videoPreviewView->setVisible(true);
+            self->drawingView->setVisible(true);
+        });
+    }
+}
+
+void CaptureViewController::viewDidAppear(bool) {
+    AppFileOpener::setDelegate(this);
+    if (const auto &pending = AppFileOpener::url())
+        openURL(*pending);
+    requestReviewIfEarned();
+}
+
+void CaptureViewController::viewWillDisappear(bool) {
+    if (!didStart)
+        return;
+    videoCapture->stopSession();
+    QPointer<CaptureViewController> self(this);
+    ui::Transition::crossDissolve(view(), disappearMs, [self] {
+        if (!self)
+            return;
+        self->videoPreviewView->setVisible(false);
+        self->drawingView->setVisible(false);
+    });
+}
+
+// The recognition loop. Frames arrive on the camera queue; one recognition at a time.
+
+void CaptureViewController::didOutputFrame(VideoCapture &, const std::optional<PixelBuffer> &pixelBuffer,
+                                           const MediaTime &) {
+    if (isInference.load() || !pixelBuffer)
+        return;
+    isInference.store(true);
+    recognizeFrame(*pixelBuffer);
+}
+
+void CaptureViewController::recognizeFrame(const PixelBuffer &pixelBuffer) {
+    // A copy of its own: the camera reuses nothing, but the recognizer keeps the image for a while.
+    const QImage image = pixelBuffer.toImage().convertToFormat(QImage::Format_RGB32);
+    if (image.isNull()) {
+        isInference.store(false);
+        return;
+    }
+    QPointer<CaptureViewController> self(this);
+    textRecognizer()->process(image, [self, image](std::optional<RecognizedText> result, std::optional<QString> error) {
+        if (self)
+            self->handleRecognitionResult(result, error, image);
+    });
+}
+
+void CaptureViewController::handleRecognitionResult(const std::optional<RecognizedText> &result,
+                                                    const std::optional<QString> &error, const QImage &image) {
+    if (error || !result) {
+        drawingView->setImageSize(QSizeF());
+        drawingView->setVisionText(std::nullopt);
+        drawingView->update();
+    } else {
+        drawingView->setImageSize(image.size());
+        drawingView->setVisionText(result);
+        drawingView->update();
+        if (isSlicing && slicerView) {
+            // From the slicer's coordinates into the overlay's, through the screen they share.
+            const QPointF offset = drawingView->mapFrom(view(), slicerView->mapTo(view(), QPoint(0, 0)));
+            drawingView->setConstrainToRect(slicerView->sliceRect().translated(offset));
+        } else {
+            drawingView->setConstrainToRect(std::nullopt);
+        }
+    }
+    isInference.store(false);
+}
+
+void CaptureViewController::captureButtonTapped() {
+    const QStringList entries = drawingView->allText();
+    if (entries.isEmpty())
+        return;
+    showTextOptions(entries.join(QLatin1Char(' ')).replace(QStringLiteral("\n "), QStringLiteral("\n")));
+}
+
+void CaptureViewController::showTextOptions(const QString &text) {
+    auto textOptions = instantiateFromStoryboard<TextOptionsViewController>();
+    if (!textOptions)
+        return;
+    textOptions->text = text;
+    impactFeedback.impactOccurred();
+    CaptureAnalytics::capturedText(text);
+    if (ui::NavigationController *navigation = navigationController())
+        navigation->pushViewController(std::move(textOptions), true);
+}
+
+// Search.
+
+void CaptureViewController::searchButtonTapped() {
+    videoCapture->stopSession();
+    UsageEvents::send(QStringLiteral("search_tapped"));
+    auto alert = std::make_unique<ui::AlertController>(
+        QStringLiteral("Search"),
+        QStringLiteral("Search for words on images!\nResults will appear highlighted on your live preview."));
+    alert->addTextField([](QLineEdit &field) { field.setPlaceholderText(QStringLiteral("words to find")); });
+    ui::AlertController *shown = alert.get();
+    QPointer<CaptureViewController> self(this);
+    alert->addAction({QStringLiteral("Search"), ui::AlertController::ActionStyle::Default, [self, shown] {
+                          // The alert lives until its handler has run.
+                          const QLineEdit *field = shown->textFields().value(0);
+                          const QString words = field ? field->text() : QString();
+                          if (self)
+                              self->applySearch(words);
+                          else
+                              UsageEvents::send(QStringLiteral("searched_text"));
+                      }});
+    alert->addAction({QStringLiteral("Cancel"), ui::AlertController::ActionStyle::Cancel, [self] {
+                          if (self)
+                              self->cancelSearch();
+                          else
+                              UsageEvents::send(QStringLiteral("search_dismissed"));
+                      }});
+    present(std::move(alert), true);
+}
+
+void CaptureViewController::applySearch(const QString &words) {
+    drawingView->setHighlightText(words);
+    UsageEvents::send(QStringLiteral("searched_text"));
+    videoCapture->startSession();
+}
+
+void CaptureViewController::cancelSearch() {
+    drawingView->setHighlightText(QString());
+    UsageEvents::send(QStringLiteral("search_dismissed"));
+    videoCapture->startSession();
+}
+
+// Slicing and zoom.
+
+void CaptureViewController::sliceTapped() {
+    isSlicing = !isSlicing;
+    slicerContainer->setVisible(isSlicing);
+    zoomSlider->setVisible(!isSlicing);
+    layout->sliceButton->setChecked(isSlicing);
+    UsageEvents::send(QStringLiteral("tapped_slice"));
+}
+
+void CaptureViewController::installSlicer() {
+    if (slicerView)
+        return;
+    // The overlay gets its final bounds, also while the screen is not shown yet.
+    view()->layout()->activate();
+    layout->cameraArea->layoutChildren();
+    const QImage top = ui::ImageView::named(QStringLiteral("topImage"));
+    const QImage bottom = ui::ImageView::named(QStringLiteral("bottomImage"));
+    if (!top.isNull() && !bottom.isNull()) {
+        const QRect frame = drawingView->rect().adjusted(slicerInset, slicerInset, -slicerInset, -slicerInset);
+        slicerView = new SlicerView(QColor::fromRgbF(63 / 255.0f, 133 / 255.0f, 244 / 255.0f, 1.0f), top, bottom,
+                                    frame, slicerContainer);
+        slicerView->show();
+    }
+    slicerContainer->setVisible(false);
+}
+
+void CaptureViewController::zoomValueChanged(float value) {
+    UsageEvents::send(QStringLiteral("applied_zoom"));
+    Console::print(QStringLiteral("Value: ") + shortestText(value));
+    videoCapture->applyZoom(double(value));
+}
+
+// Photo import.
+
+void CaptureViewController::photosButtonTapped() {
+    if (didStart)
+        videoCapture->stopSession();
+    auto picker = std::make_unique<ui::ImagePicker>();
+    picker->allowsEditing = true;
+    picker->delegate = this;
+    present(std::move(picker), true);
+}
+
+void CaptureViewController::imagePickerDidCancel(ui::ImagePicker &picker) {
+    picker.dismiss(true);
+    if (didStart)
+        videoCapture->startSession();
+}
+
+void CaptureViewController::imagePickerDidFinishPicking(ui::ImagePicker &picker, const ui::PickedMedia &media) {
+    if (didStart)
+        videoCapture->startSession();
+    picker.dismiss(true);
+    if (!media.editedImage || media.editedImage->isNull())
+        return;
+    UsageEvents::send(QStringLiteral("captured_text_from_photo"));
+    QPointer<CaptureViewController> self(this);
+    textRecognizer()->process(*media.editedImage, [self](std::optional<RecognizedText> result, std::optional<QString> error) {
+        if (self)
+            self->handlePhotoRecognitionResult(result, error);
+    });
+}
+
+void CaptureViewController::handlePhotoRecognitionResult(const std::optional<RecognizedText> &result,
+                                                         const std::optional<QString> &error) {
+    if (error || !result)
+        return;
+    QString text;
+    for (const RecognizedText::Block &block : result->blocks)
+        for (const RecognizedText::Line &line : block.lines)
+            text += line.text + QLatin1Char('\n');
+    showTextOptions(text);
+}
+
+// The other screens.
+
+void CaptureViewController::settingsButtonTapped() {
+    UsageEvents::send(QStringLiteral("settings_tapped"));
+    auto settings = instantiateFromStoryboard("SettingsViewController");
+    if (!settings)
+        return;
+    if (ui::NavigationController *navigation = navigationController())
+        navigation->pushViewController(std::move(settings), true);
+}
+
+void CaptureViewController::scansButtonTapped() {
+    UsageEvents::send(QStringLiteral("tapped_persisted_scans"));
+    if (ui::NavigationController *navigation = navigationController())
+        navigation->pushViewController(std::make_unique<PersistedScansViewController>(), true);
+}
+
+// Deep links.
+
+void CaptureViewController::openURL(const QUrl &url) {
+    const QList<PersistedScan> scans = Persistence().scans();
+    const auto match = std::find_if(scans.cbegin(), scans.cend(),
+                                    [&](const PersistedScan &scan) { return DeepLink::matches(url, scan.date); });
+    if (match == scans.cend())
+        return;
+    auto textOptions = instantiateFromStoryboard<TextOptionsViewController>();
+    if (!textOptions)
+        return;
+    textOptions->text = match->contents;
+    textOptions->persistedScan = *match;
+    if (ui::NavigationController *navigation = navigationController())
+        navigation->pushViewController(std::move(textOptions), true);
+    AppFileOpener::setUrl(std::nullopt);
+}
+
+void CaptureViewController::requestReviewIfEarned() {
+    const UserSettings &settings = UserSettings::shared();
+    if (!settings.userDefaults.boolForKey(settings.successAchievedKey))
+        return;
+    if (!window())
+        return;
+    ui::Application::requestReview();
+}

@@ -1,0 +1,253 @@
+#include "AppServices.h"
+#include "Analytics.h"
+#include "MainNavigationController.h"
+#include "MainQueue.h"
+#include "PersistedScansTableViewCell.h"
+#include "PersistedScansViewController.h"
+#include "Persistence.h"
+#include "StoryboardScenes.h"
+#include "TextOptionsViewController.h"
+#include "UserSettings.h"
+#include "WidgetPersistence.h"
+#include "ui/AlertController.h"
+#include "ui/NavigationBar.h"
+#include "ui/Storyboard.h"
+#include "ui/Window.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+namespace {
+
+using Appearance = ui::ViewController::Appearance;
+
+int eventCount(const char *name) {
+    QFile log(Analytics::logPath());
+    if (!log.open(QIODevice::ReadOnly))
+        return 0;
+    return int(log.readAll().count(QByteArray("\"event\":\"") + name + '"'));
+}
+
+void click(QWidget *widget) {
+    const QPoint at = widget->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+void key(QWidget *widget, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+}
+
+PersistedScan scan(int n) {
+    return {QStringLiteral("Scan %1").arg(n), QStringLiteral("text %1\n").arg(n), Date(800000000.0 - n * 1000.0)};
+}
+
+QList<PersistedScan> scans(std::initializer_list<int> numbers) {
+    QList<PersistedScan> list;
+    for (int n : numbers)
+        list.append(scan(n));
+    return list;
+}
+
+// The list pushed, as the capture screen pushes it, on a navigation stack in a window.
+class PersistedScansTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppServices::configure();
+        registerStoryboardScenes();
+        window.resize(390, 844);
+        auto navigation = std::make_unique<MainNavigationController>(std::make_unique<ui::ViewController>());
+        stack = navigation.get();
+        window.setRootViewController(std::move(navigation));
+        window.makeKeyAndVisible();
+        stack->setNavigationBarHidden(true, false);
+    }
+
+    void TearDown() override { ui::Storyboard::install("Main", {}); }
+
+    PersistedScansViewController *showList() {
+        auto screen = std::make_unique<PersistedScansViewController>();
+        PersistedScansViewController *shown = screen.get();
+        stack->pushViewController(std::move(screen), false);
+        EXPECT_TRUE(MainQueue::runUntil([&] { return shown->appearance() == Appearance::Appeared; }));
+        return shown;
+    }
+
+    static QStringList shownTitles(PersistedScansViewController *list) {
+        QStringList titles;
+        for (int row = 0; row < list->tableView->numberOfRows(0); ++row) {
+            auto *cell = qobject_cast<PersistedScansTableViewCell *>(list->tableView->cellForRow({0, row}));
+            titles.append(cell ? cell->titleLabel->text() : QStringLiteral("<plain>"));
+        }
+        return titles;
+    }
+
+    ui::Window window;
+    MainNavigationController *stack = nullptr;
+};
+
+} // namespace
+
+TEST_F(PersistedScansTest, ShowsTheStoredScansNewestFirstInSeventyPointRows) {
+    const PersistedScan untitled{"", "no title\n", Date(700000000.0)};
+    QList<PersistedScan> stored = scans({1, 2, 3});
+    stored.append(untitled);
+    Persistence().setScans(stored);
+    WidgetPersistence::shared().saveScans({}); // the mirror lags behind
+    PersistedScansViewController *list = showList();
+    EXPECT_EQ(list->title(), "Saved Scans");
+    EXPECT_FALSE(stack->isNavigationBarHidden());
+    EXPECT_EQ(list->preferredStatusBarStyle(), ui::StatusBarStyle::LightContent);
+    EXPECT_EQ(list->tableView->rowHeight(), 70);
+    EXPECT_EQ(list->tableView->numberOfSections(), 1);
+    EXPECT_EQ(list->scans, stored);
+    EXPECT_EQ(shownTitles(list), QStringList({"Scan 1", "Scan 2", "Scan 3", ""}));
+    EXPECT_EQ(list->tableView->cellForRow({0, 0})->height(), 70);
+    auto *last = qobject_cast<PersistedScansTableViewCell *>(list->tableView->cellForRow({0, 3}));
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->dateLabel->text().startsWith("Last modified on "));
+    EXPECT_EQ(WidgetPersistence::shared().loadScans(), stored) << "showing the list refreshes the mirror";
+}
+
+TEST_F(PersistedScansTest, NoScansNoRows) {
+    Persistence().setScans({});
+    PersistedScansViewController *list = showList();
+    EXPECT_EQ(list->tableView->numberOfSections(), 1);
+    EXPECT_EQ(list->tableView->numberOfRows(0), 0);
+    key(list->tableView, Qt::Key_Delete);
+    key(list->tableView, Qt::Key_Return);
+    EXPECT_TRUE(Persistence().scans().isEmpty());
+    EXPECT_EQ(stack->topViewController(), list);
+}
+
+TEST_F(PersistedScansTest, TheDateLineIsDayMonthYearOfTheLocalDay) {
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    PersistedScansTableViewCell cell;
+    const auto utc = [](const char *text) { return QDateTime::fromString(text, Qt::ISODate).toSecsSinceEpoch(); };
+    const struct {
+        double secondsSince1970;
+        const char *line;
+    } cases[] = {
+        {double(utc("2027-01-02T23:30:00Z")), "Last modified on 03/01/2027"}, // already the 3rd in Berlin
+        {double(utc("2026-12-14T12:00:00Z")), "Last modified on 14/12/2026"},
+        {double(utc("2027-01-03T23:00:00Z")) - 0.0004, "Last modified on 03/01/2027"}, // not rounded into the 4th
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        cell.configure({"Receipt", "x\n", Date::fromTimeIntervalSince1970(c.secondsSince1970)});
+        EXPECT_EQ(cell.titleLabel->text(), "Receipt");
+        EXPECT_EQ(cell.dateLabel->text(), c.line);
+    }
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
+}
+
+TEST_F(PersistedScansTest, DeletingARowStoresTheOthersInTheirOrder) {
+    Persistence().setScans(scans({1, 2, 3, 4, 5}));
+    PersistedScansViewController *list = showList();
+    const int deletions = eventCount("deleted_persisted_scan");
+    for (int i = 0; i < 3; ++i)
+        key(list->tableView, Qt::Key_Down); // the third row, without opening it
+    key(list->tableView, Qt::Key_Delete);
+    EXPECT_EQ(Persistence().scans(), scans({1, 2, 4, 5}));
+    EXPECT_EQ(WidgetPersistence::shared().loadScans(), scans({1, 2, 4, 5}));
+    EXPECT_EQ(shownTitles(list), QStringList({"Scan 1", "Scan 2", "Scan 4", "Scan 5"}));
+    EXPECT_EQ(eventCount("deleted_persisted_scan"), deletions + 1);
+
+    // The row's context menu, and a store changed behind the list's back: the list re-reads it.
+    Persistence().setScans(scans({1, 2, 4, 5, 6}));
+    ui::TableViewCell *first = list->tableView->cellForRow({0, 0});
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, first->rect().center(), first->mapToGlobal(first->rect().center()));
+    QApplication::sendEvent(first, &menuEvent);
+    auto *menu = list->tableView->findChild<QMenu *>();
+    ASSERT_TRUE(menu) << "every row can be deleted";
+    menu->actions().front()->trigger();
+    menu->close();
+    EXPECT_EQ(Persistence().scans(), scans({2, 4, 5})) << "the shown list, less the row, is what is stored";
+    EXPECT_EQ(shownTitles(list), QStringList({"Scan 2", "Scan 4", "Scan 5"}));
+}
+
+TEST_F(PersistedScansTest, DeletingTheOnlyScanLeavesEmptyStores) {
+    Persistence().setScans(scans({1}));
+    PersistedScansViewController *list = showList();
+    list->commitEditing(*list->tableView, ui::EditingStyle::None, {0, 0});
+    EXPECT_EQ(Persistence().scans(), scans({1})) << "only a delete deletes";
+    list->commitEditing(*list->tableView, ui::EditingStyle::Delete, {0, 0});
+    EXPECT_TRUE(Persistence().scans().isEmpty());
+    EXPECT_TRUE(Preferences::standard().dataForKey("PersistedScans").has_value());
+    EXPECT_TRUE(WidgetPersistence::shared().loadScans().isEmpty());
+    EXPECT_EQ(list->tableView->numberOfRows(0), 0);
+}
+
+TEST_F(PersistedScansTest, ARowOpensItsScanAndASaveThereShowsFirstOnReturn) {
+    Persistence().setScans(scans({1, 2, 3}));
+    PersistedScansViewController *list = showList();
+    const int loads = eventCount("loaded_persisted_scan");
+    click(list->tableView->cellForRow({0, 1}));
+    EXPECT_EQ(eventCount("loaded_persisted_scan"), loads + 1);
+    EXPECT_EQ(list->tableView->indexPathForSelectedRow(), std::nullopt);
+    auto *textOptions = qobject_cast<TextOptionsViewController *>(stack->topViewController());
+    ASSERT_TRUE(textOptions);
+    EXPECT_EQ(textOptions->text, "text 2\n");
+    EXPECT_EQ(textOptions->persistedScan, scan(2));
+    ASSERT_TRUE(MainQueue::runUntil([&] { return textOptions->appearance() == Appearance::Appeared; }));
+    EXPECT_EQ(textOptions->contentTextView->text(), "text 2");
+
+    stack->navigationBar()->rightButton()->click(); // Save
+    ui::AlertController *success = nullptr;
+    ASSERT_TRUE(MainQueue::runUntil([&] {
+        success = qobject_cast<ui::AlertController *>(window.topViewController());
+        return success && success->appearance() == Appearance::Appeared;
+    }));
+    success->chooseAction("OK");
+    ASSERT_TRUE(MainQueue::runUntil([&] { return window.topViewController() == stack; }));
+    stack->popViewController(false);
+    ASSERT_TRUE(MainQueue::runUntil([&] { return list->appearance() == Appearance::Appeared; }));
+    EXPECT_EQ(shownTitles(list), QStringList({"Scan 2", "Scan 1", "Scan 3"}));
+    EXPECT_EQ(list->scans.front().contents, "text 2\n");
+    EXPECT_GT(list->scans.front().date.timeIntervalSinceReferenceDate, scan(2).date.timeIntervalSinceReferenceDate);
+}
+
+TEST_F(PersistedScansTest, WithoutATextOptionsSceneARowOpensNothing) {
+    ui::Storyboard::install("Main", R"({"initial": "ViewController", "scenes": {
+        "ViewController": {"class": "ViewController", "layout": "ViewController.ui"}}})");
+    Persistence().setScans(scans({1}));
+    PersistedScansViewController *list = showList();
+    const int loads = eventCount("loaded_persisted_scan");
+    click(list->tableView->cellForRow({0, 0}));
+    MainQueue::runUntilIdle();
+    EXPECT_EQ(eventCount("loaded_persisted_scan"), loads + 1);
+    EXPECT_EQ(list->tableView->indexPathForSelectedRow(), std::nullopt);
+    EXPECT_EQ(stack->topViewController(), list);
+}
+
+TEST_F(PersistedScansTest, EventsFollowTheUsageDataSetting) {
+    const UserSettings &settings = UserSettings::shared();
+    settings.userDefaults.setBool(settings.sendUsageDataKey, false);
+    Persistence().setScans(scans({1, 2}));
+    PersistedScansViewController *list = showList();
+    const int deletions = eventCount("deleted_persisted_scan");
+    list->deleteScan(0);
+    EXPECT_EQ(Persistence().scans(), scans({2}));
+    EXPECT_EQ(eventCount("deleted_persisted_scan"), deletions);
+    settings.userDefaults.setBool(settings.sendUsageDataKey, true);
+}
