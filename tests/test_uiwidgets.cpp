@@ -1,5 +1,6 @@
 #include "MainQueue.h"
 #include "TestEnvironment.h"
+#include "ui/ImageView.h"
 #include "ui/Application.h"
 #include "ui/Device.h"
 #include "ui/ImagePicker.h"
@@ -647,3 +648,25 @@ TEST(UiImagePicker, PresentedItAsksForAFileAndKeepsThePresenterOnScreen) {
 }
 
 #include "test_uiwidgets.moc"
+
+TEST(UiImageView, ATintDrawsTheImagesShapeInTheTintColour) {
+    QImage picture(20, 20, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int y = 5; y < 15; ++y)
+        for (int x = 5; x < 15; ++x)
+            picture.setPixelColor(x, y, Qt::red);
+    ui::ImageView view;
+    view.resize(20, 20);
+    view.setImage(picture);
+    const auto render = [&] {
+        QImage out(20, 20, QImage::Format_ARGB32);
+        out.fill(Qt::white);
+        view.render(&out, QPoint(), QRegion(), QWidget::DrawChildren); // without the window background
+        return out;
+    };
+    EXPECT_EQ(render().pixelColor(10, 10), QColor(Qt::red));
+    view.setTintColor(Qt::blue);
+    const QImage tinted = render();
+    EXPECT_EQ(tinted.pixelColor(10, 10), QColor(Qt::blue));
+    EXPECT_EQ(tinted.pixelColor(1, 1), QColor(Qt::white)) << "only the image's shape takes the tint";
+}

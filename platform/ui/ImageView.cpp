@@ -16,6 +16,11 @@ void ImageView::setContentMode(ContentMode contentMode) {
     update();
 }
 
+void ImageView::setTintColor(const QColor &tintColor) {
+    tint = tintColor;
+    update();
+}
+
 QImage ImageView::named(const QString &name) { return QImage(QStringLiteral(":/images/%1.png").arg(name)); }
 
 void ImageView::paintEvent(QPaintEvent *) {
@@ -29,7 +34,16 @@ void ImageView::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setClipRect(rect());
-    painter.drawImage(target, picture);
+    if (!tint.isValid()) {
+        painter.drawImage(target, picture);
+        return;
+    }
+    QImage tinted = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter shape(&tinted);
+    shape.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    shape.fillRect(tinted.rect(), tint);
+    shape.end();
+    painter.drawImage(target, tinted);
 }
 
 } // namespace ui

@@ -5,7 +5,8 @@
 namespace ui {
 
 Window::Window(QWidget *parent) : QWidget(parent) {
-    resize(480, 800);
+    resize(960, 720);
+    setMinimumSize(640, 520);
     setWindowTitle(QStringLiteral("Lumquist"));
 }
 
