@@ -1,10 +1,21 @@
 // Writes pictures of the app's screens to PNG files for review:
 //   lumquist-screenshots OUTPUT_DIR
-// Runs without a display (QT_QPA_PLATFORM=offscreen) and with a store of its own.
+// Runs without a display (QT_QPA_PLATFORM=offscreen), with a store of its own and the bundled
+// sample video as the camera.
+#include "CameraDevice.h"
+#include "CaptureViewController.h"
+#include "MainNavigationController.h"
 #include "OnboardingViewControllerV2.h"
+#include "Persistence.h"
+#include "PersistedScansViewController.h"
+#include "StoryboardInstantiable.h"
+#include "StoryboardScenes.h"
+#include "TextOptionsViewController.h"
 #include "ViewController.h"
+#include "ui/Window.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -12,24 +23,37 @@
 
 namespace {
 
-bool save(ui::ViewController &controller, const QString &path) {
-    QWidget *view = controller.view();
-    view->resize(390, 844);
-    view->show();
+bool save(QWidget *view, const QString &path) {
     QApplication::processEvents();
     const bool saved = view->grab().save(path);
     std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
     return saved;
 }
 
+bool save(ui::ViewController &controller, const QString &path) {
+    QWidget *view = controller.view();
+    view->resize(390, 844);
+    view->show();
+    return save(view, path);
+}
+
+void runFor(int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     QTemporaryDir store;
-    qputenv("LUMQUIST_DATA_DIR", store.path().toUtf8());
+    qputenv("LUMQUIST_DATA_DIR", store.path().toUtf8() + "/data");
+    qputenv("LUMQUIST_RUNTIME_DIR", store.path().toUtf8() + "/run");
     QApplication app(argc, argv);
     const QString out = app.arguments().value(1, QStringLiteral("screenshots"));
     QDir().mkpath(out);
+    registerStoryboardScenes();
+    CameraDevice::setPreferredSource(CameraDevice::sampleVideoPath());
     bool ok = true;
 
     OnboardingViewControllerV2 onboarding;
@@ -41,5 +65,29 @@ int main(int argc, char **argv) {
     }
     ViewController launch;
     ok &= save(launch, out + QStringLiteral("/launch.png"));
+
+    // The camera screen with the sample read live, then the screens it leads to.
+    ui::Window window;
+    auto capture = instantiateFromStoryboard<CaptureViewController>();
+    CaptureViewController *captureScreen = capture.get();
+    auto navigation = std::make_unique<MainNavigationController>(std::move(capture));
+    MainNavigationController *stack = navigation.get();
+    window.setRootViewController(std::move(navigation));
+    window.makeKeyAndVisible();
+    runFor(4000);
+    ok &= save(&window, out + QStringLiteral("/capture.png"));
+
+    captureScreen->drawingView->grab();
+    captureScreen->captureButtonTapped();
+    runFor(800);
+    ok &= save(&window, out + QStringLiteral("/text-options.png"));
+
+    Persistence().setScans({{QStringLiteral("Invoice 2041"), QStringLiteral("Invoice 2041 Total 12.50\n"), Date::now()},
+                            {QStringLiteral("Recipe"), QStringLiteral("Flour 200 g\n"), Date(Date::now().timeIntervalSinceReferenceDate - 86400 * 3)}});
+    stack->popViewController(false);
+    runFor(300);
+    captureScreen->scansButtonTapped();
+    runFor(800);
+    ok &= save(&window, out + QStringLiteral("/saved-scans.png"));
     return ok ? 0 : 1;
 }
