@@ -25,9 +25,5 @@ std::optional<QByteArray> PersistedScan::encodeArray(const QList<PersistedScan> 
 }
 
 std::optional<QList<PersistedScan>> PersistedScan::decodeArray(const QByteArray &data) {
-    try {
-        return PersistedScanCoding::decodeList(PersistedScanCoding::parse(data));
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
+    return PersistedScanCoding::decode(data);
 }

@@ -11,17 +11,141 @@ const std::string titleKey = "title";
 const std::string contentsKey = "contents";
 const std::string dateKey = "date";
 
-QString text(const Json &object, const std::string &key) {
-    const std::string &value = object.at(key).get_ref<const std::string &>(); // throws when not a string
-    return QString::fromUtf8(value.data(), qsizetype(value.size()));
-}
+// Reads scans straight from the JSON text, without building a document first: the lists are read
+// whole at every appearance of several screens. All or nothing, as a document reader would be:
+// the first missing key, value of another type or syntax error fails the whole text.
+class ScanListReader final : public nlohmann::json_sax<Json> {
+public:
+    // `wrapperKey`: the list stands under this key of a top-level object; empty: it is the top level.
+    explicit ScanListReader(std::string wrapperKey) : wrapperKey(std::move(wrapperKey)) {}
 
-double number(const Json &object, const std::string &key) {
-    const Json &value = object.at(key);
-    if (!value.is_number())
-        throw Json::type_error::create(302, "\"" + key + "\" is not a number", &value);
-    return value.get<double>();
-}
+    std::optional<QList<PersistedScan>> result() const {
+        return failed || !listSeen ? std::nullopt : std::optional(scans);
+    }
+
+    bool null() override { return scalar(); }
+    bool boolean(bool) override { return scalar(); }
+    bool number_integer(number_integer_t value) override { return number(double(value)); }
+    bool number_unsigned(number_unsigned_t value) override { return number(double(value)); }
+    bool number_float(number_float_t value, const string_t &) override { return number(value); }
+    bool binary(binary_t &) override { return scalar(); }
+
+    bool string(string_t &value) override {
+        if (inScanField() && (field == Field::Title || field == Field::Contents)) {
+            (field == Field::Title ? title : contents) = QString::fromUtf8(value.data(), qsizetype(value.size()));
+            seen |= field == Field::Title ? 1 : 2;
+            return true;
+        }
+        return scalar();
+    }
+
+    bool start_object(std::size_t) override {
+        if (!begin(true))
+            return false;
+        if (inList && depth == listDepth()) { // a scan starts
+            seen = 0;
+            field = Field::Other;
+        }
+        ++depth;
+        return true;
+    }
+
+    bool end_object() override {
+        --depth;
+        if (inList && depth == listDepth()) { // a scan ends
+            if (seen != 7)
+                return fail();
+            scans.append(PersistedScan{title, contents, Date(date)});
+        }
+        return true;
+    }
+
+    bool start_array(std::size_t) override {
+        if (!begin(false))
+            return false;
+        if (wrapperKey.empty() ? depth == 0 : depth == 1 && atWrapperKey) {
+            inList = true;
+            listSeen = true;
+            scans.clear(); // a repeated key: the last one counts
+        }
+        ++depth;
+        return true;
+    }
+
+    bool end_array() override {
+        --depth;
+        if (inList && depth == listDepth() - 1)
+            inList = false;
+        return true;
+    }
+
+    bool key(string_t &name) override {
+        if (depth == 1 && !wrapperKey.empty())
+            atWrapperKey = name == wrapperKey;
+        else if (inList && depth == listDepth() + 1)
+            field = name == titleKey ? Field::Title : name == contentsKey ? Field::Contents
+                  : name == dateKey  ? Field::Date : Field::Other;
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override { return fail(); }
+
+private:
+    enum class Field { Title, Contents, Date, Other };
+
+    int listDepth() const { return wrapperKey.empty() ? 1 : 2; }
+    bool inScanField() const { return inList && depth == listDepth() + 1; }
+    bool fail() {
+        failed = true;
+        return false;
+    }
+
+    // A value starts: checks that it is one the structure allows where it stands.
+    bool begin(bool isObject) {
+        if (depth == 0) // the top level: an object around the list, or the list
+            return wrapperKey.empty() ? (isObject ? fail() : true) : (isObject ? true : fail());
+        if (!wrapperKey.empty() && depth == 1 && atWrapperKey)
+            return isObject ? fail() : true; // the list itself
+        if (inList && depth == listDepth())
+            return isObject ? true : fail(); // every element is a scan
+        if (inScanField() && field != Field::Other)
+            return fail(); // a title, contents or date that is an object or array
+        return true; // inside a value nobody reads
+    }
+
+    // A scalar that is neither a scan's text nor its date.
+    bool scalar() {
+        if (depth == 0 || (!wrapperKey.empty() && depth == 1 && atWrapperKey))
+            return fail(); // a top level or a list that is no list
+        if (inList && depth == listDepth())
+            return fail(); // an element that is no scan
+        if (inScanField() && field != Field::Other)
+            return fail(); // a scan's field of the wrong type
+        return true;
+    }
+
+    bool number(double value) {
+        if (inScanField() && field == Field::Date) {
+            date = value;
+            seen |= 4;
+            return true;
+        }
+        return scalar();
+    }
+
+    const std::string wrapperKey;
+    int depth = 0;
+    bool atWrapperKey = false;
+    bool inList = false;
+    bool listSeen = false;
+    bool failed = false;
+    Field field = Field::Other;
+    int seen = 0; // bits: title, contents, date
+    QString title;
+    QString contents;
+    double date = 0;
+    QList<PersistedScan> scans;
+};
 
 // Writes the scans' values with the library's serializer, into one string; the keys and their
 // order are ours.
@@ -64,17 +188,10 @@ QByteArray encodeArray(const QList<PersistedScan> &scans) {
     return QByteArray::fromStdString(out);
 }
 
-QList<PersistedScan> decodeList(const Json &array) {
-    QList<PersistedScan> scans;
-    scans.reserve(qsizetype(array.get_ref<const Json::array_t &>().size())); // throws when not an array
-    for (const Json &object : array) {
-        if (!object.is_object())
-            throw Json::type_error::create(302, "a scan is not an object", &object);
-        scans.append(PersistedScan{text(object, titleKey), text(object, contentsKey), Date(number(object, dateKey))});
-    }
-    return scans;
+std::optional<QList<PersistedScan>> decode(const QByteArray &data, const std::string &wrapperKey) {
+    ScanListReader reader(wrapperKey);
+    Json::sax_parse(data.cbegin(), data.cend(), &reader);
+    return reader.result();
 }
-
-Json parse(const QByteArray &data) { return Json::parse(data.cbegin(), data.cend()); }
 
 } // namespace PersistedScanCoding

@@ -17,9 +17,9 @@ using Json = nlohmann::json;
 
 // Throws std::domain_error for a date that is not a finite number.
 QByteArray encodeArray(const QList<PersistedScan> &scans);
-// Throws nlohmann::json::exception for a missing key or a value of another type.
-QList<PersistedScan> decodeList(const Json &array);
-// Throws nlohmann::json::exception for text that is not JSON.
-Json parse(const QByteArray &data);
+// The scans of a JSON array, or, with a `wrapperKey`, of the array under that key of a top-level
+// object; none when the text is not JSON, an element lacks a key or holds a value of another type.
+// Keys may come in any order; unknown keys are passed over.
+std::optional<QList<PersistedScan>> decode(const QByteArray &data, const std::string &wrapperKey = {});
 
 } // namespace PersistedScanCoding

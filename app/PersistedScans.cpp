@@ -17,12 +17,6 @@ QByteArray PersistedScans::wrapping(const QByteArray &encodedArray) {
 }
 
 std::optional<PersistedScans> PersistedScans::decode(const QByteArray &data) {
-    try {
-        const auto object = PersistedScanCoding::parse(data);
-        if (!object.is_object())
-            return std::nullopt;
-        return PersistedScans{PersistedScanCoding::decodeList(object.at(scansKey))};
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
+    auto scans = PersistedScanCoding::decode(data, scansKey);
+    return scans ? std::optional(PersistedScans{std::move(*scans)}) : std::nullopt;
 }

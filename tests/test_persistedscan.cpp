@@ -64,7 +64,9 @@ TEST(PersistedScan, DecodingTakesAnyKeyOrderAndExtraKeysButFailsWhole) {
         {R"([])", true},
         {R"([{"date":3,"contents":"c","title":"t"}])", true},
         {R"([{"title":"t","extra":[1,{"x":null}],"contents":"c","date":3.5,"more":true}])", true},
+        {R"([{"title":"t","contents":"c","date":1,"x":{"title":5,"date":"no","y":[{"contents":0}]}}])", true},
         {R"([{"title":"t","contents":"c","date":1},{"title":"u","date":2}])", false},   // second lacks contents
+        {R"([{"title":"t","contents":"c","date":[1]}])", false},
         {R"([{"title":"t","contents":"c","date":"3"}])", false},                        // date as text
         {R"([{"title":1,"contents":"c","date":3}])", false},                            // title as number
         {R"([{"title":null,"contents":"c","date":3}])", false},
@@ -85,6 +87,10 @@ TEST(PersistedScan, DecodingTakesAnyKeyOrderAndExtraKeysButFailsWhole) {
     EXPECT_FALSE(PersistedScans::decode(R"([])"));
     EXPECT_FALSE(PersistedScans::decode(R"({"scans":[{"title":"a","contents":"b","date":1},{"title":"x"}]})"));
     EXPECT_TRUE(PersistedScans::decode(R"({"other":1,"scans":[]})"));
+    EXPECT_TRUE(PersistedScans::decode(R"({"x":[{"a":1}],"scans":[],"y":{"scans":5}})"));
+    EXPECT_FALSE(PersistedScans::decode(R"({"scans":{"title":"t","contents":"c","date":1}})"));
+    EXPECT_FALSE(PersistedScans::decode(R"({"scans":5})"));
+    EXPECT_FALSE(PersistedScans::decode(R"({"nested":{"scans":[]}})"));
 }
 
 TEST(PersistedScan, EqualityAndHash) {
