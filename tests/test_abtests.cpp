@@ -1,3 +1,4 @@
+#include "EventLog.h"
 #include "ABTests.h"
 #include "Analytics.h"
 #include "AppServices.h"
@@ -12,8 +13,6 @@
 #include "RemoteSettings.h"
 #include "Variants.h"
 
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -34,15 +33,10 @@ constexpr char16_t tenAccented[] = u"e\u0301e\u0301e\u0301ccccccc";
 
 // The values of the user property "participating_tests" recorded so far.
 QStringList participatingTests() {
-    QFile file(Analytics::logPath());
     QStringList values;
-    if (!file.open(QIODevice::ReadOnly))
-        return values;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QJsonObject object = QJsonDocument::fromJson(line).object();
-        if (object.value(QStringLiteral("user_property")).toString() == QStringLiteral("participating_tests"))
-            values.append(object.value(QStringLiteral("value")).toString());
-    }
+    for (const QJsonObject &line : EventLog::lines())
+        if (line.value(QStringLiteral("user_property")).toString() == QStringLiteral("participating_tests"))
+            values.append(line.value(QStringLiteral("value")).toString());
     return values;
 }
 

@@ -1,30 +1,19 @@
 #include "Analytics.h"
 #include "AppServices.h"
+#include "EventLog.h"
 
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QList<QJsonObject> loggedLines() {
-    QFile file(Analytics::logPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QList<QJsonObject> lines;
-    for (const QByteArray &line : file.readAll().split('\n'))
-        if (!line.isEmpty())
-            lines.append(QJsonDocument::fromJson(line).object());
-    return lines;
-}
 
 } // namespace
 
 TEST(Analytics, RecordsNothingBeforeTheConfigurationCallThenOneJsonLineEach) {
     Analytics::logEvent(QStringLiteral("too_early"));
-    EXPECT_TRUE(loggedLines().isEmpty());
+    EXPECT_TRUE(EventLog::lines().isEmpty());
 
     AppServices::configure();
     AppServices::configure(); // a second call changes nothing
@@ -36,7 +25,7 @@ TEST(Analytics, RecordsNothingBeforeTheConfigurationCallThenOneJsonLineEach) {
     Analytics::logEvent(QStringLiteral("settings_tapped"));
     Analytics::setUserProperty(QStringLiteral("a,b"), QStringLiteral("participating_tests"));
 
-    const auto lines = loggedLines();
+    const auto lines = EventLog::lines();
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0][QStringLiteral("event")].toString(), QStringLiteral("captured_text"));
     EXPECT_EQ(lines[0][QStringLiteral("parameters")][QStringLiteral("length")].toInt(), 12);

@@ -185,7 +185,9 @@ TEST_F(CaptureScreenTest, TheSearchAlertSetsOrClearsTheHighlight) {
 }
 
 TEST_F(CaptureScreenTest, TheZoomSliderClampsToTheCamera) {
-    camera = std::make_shared<FakeCameraDevice>(FakeCameraDevice::Options{.maxZoomFactor = 16});
+    FakeCameraDevice::Options options;
+    options.maxZoomFactor = 16;
+    camera = std::make_shared<FakeCameraDevice>(options);
     show();
     ASSERT_TRUE(screen->didStart);
     const struct {

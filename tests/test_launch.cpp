@@ -1,10 +1,10 @@
-#include "Analytics.h"
 #include "AppDelegate.h"
 #include "AppServices.h"
 #include "AppFileOpener.h"
 #include "CameraAuthorization.h"
 #include "CameraDevice.h"
 #include "CaptureViewController.h"
+#include "EventLog.h"
 #include "FakeTextRecognizer.h"
 #include "MainNavigationController.h"
 #include "MainQueue.h"
@@ -20,7 +20,6 @@
 #include "ui/Storyboard.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QProcess>
 #include <QTimer>
 
@@ -128,9 +127,7 @@ TEST_F(LaunchTest, OnboardingEndsOnceAndSendsItsEventAtEveryAppearance) {
     EXPECT_FALSE(onboarding.continueButton->isEnabled());
     EXPECT_EQ(onboarding.currentPage, 3);
 
-    QFile events(Analytics::logPath());
-    ASSERT_TRUE(events.open(QIODevice::ReadOnly));
-    EXPECT_EQ(events.readAll().count("\"event\":\"started_tutorial\""), 2);
+    EXPECT_EQ(EventLog::count("started_tutorial"), 2);
 }
 
 TEST_F(LaunchTest, ALaterLaunchShowsTheLaunchController) {

@@ -1,3 +1,4 @@
+#include "EventLog.h"
 #include "AppServices.h"
 #include "Analytics.h"
 #include "MainNavigationController.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTime>
-#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -30,12 +30,6 @@ namespace {
 
 using Appearance = ui::ViewController::Appearance;
 
-int eventCount(const char *name) {
-    QFile log(Analytics::logPath());
-    if (!log.open(QIODevice::ReadOnly))
-        return 0;
-    return int(log.readAll().count(QByteArray("\"event\":\"") + name + '"'));
-}
 
 void click(QWidget *widget) {
     const QPoint at = widget->rect().center();
@@ -164,14 +158,14 @@ TEST_F(PersistedScansTest, TheDateLineIsDayMonthYearOfTheLocalDay) {
 TEST_F(PersistedScansTest, DeletingARowStoresTheOthersInTheirOrder) {
     Persistence().setScans(scans({1, 2, 3, 4, 5}));
     PersistedScansViewController *list = showList();
-    const int deletions = eventCount("deleted_persisted_scan");
+    const int deletions = EventLog::count("deleted_persisted_scan");
     for (int i = 0; i < 3; ++i)
         key(list->tableView, Qt::Key_Down); // the third row, without opening it
     key(list->tableView, Qt::Key_Delete);
     EXPECT_EQ(Persistence().scans(), scans({1, 2, 4, 5}));
     EXPECT_EQ(WidgetPersistence::shared().loadScans(), scans({1, 2, 4, 5}));
     EXPECT_EQ(shownTitles(list), QStringList({"Scan 1", "Scan 2", "Scan 4", "Scan 5"}));
-    EXPECT_EQ(eventCount("deleted_persisted_scan"), deletions + 1);
+    EXPECT_EQ(EventLog::count("deleted_persisted_scan"), deletions + 1);
 
     // The row's context menu, and a store changed behind the list's back: the list re-reads it.
     Persistence().setScans(scans({1, 2, 4, 5, 6}));
@@ -201,9 +195,9 @@ TEST_F(PersistedScansTest, DeletingTheOnlyScanLeavesEmptyStores) {
 TEST_F(PersistedScansTest, ARowOpensItsScanAndASaveThereShowsFirstOnReturn) {
     Persistence().setScans(scans({1, 2, 3}));
     PersistedScansViewController *list = showList();
-    const int loads = eventCount("loaded_persisted_scan");
+    const int loads = EventLog::count("loaded_persisted_scan");
     click(list->tableView->cellForRow({0, 1}));
-    EXPECT_EQ(eventCount("loaded_persisted_scan"), loads + 1);
+    EXPECT_EQ(EventLog::count("loaded_persisted_scan"), loads + 1);
     EXPECT_EQ(list->tableView->indexPathForSelectedRow(), std::nullopt);
     auto *textOptions = qobject_cast<TextOptionsViewController *>(stack->topViewController());
     ASSERT_TRUE(textOptions);
@@ -232,10 +226,10 @@ TEST_F(PersistedScansTest, WithoutATextOptionsSceneARowOpensNothing) {
         "ViewController": {"class": "ViewController", "layout": "ViewController.ui"}}})");
     Persistence().setScans(scans({1}));
     PersistedScansViewController *list = showList();
-    const int loads = eventCount("loaded_persisted_scan");
+    const int loads = EventLog::count("loaded_persisted_scan");
     click(list->tableView->cellForRow({0, 0}));
     MainQueue::runUntilIdle();
-    EXPECT_EQ(eventCount("loaded_persisted_scan"), loads + 1);
+    EXPECT_EQ(EventLog::count("loaded_persisted_scan"), loads + 1);
     EXPECT_EQ(list->tableView->indexPathForSelectedRow(), std::nullopt);
     EXPECT_EQ(stack->topViewController(), list);
 }
@@ -245,9 +239,9 @@ TEST_F(PersistedScansTest, EventsFollowTheUsageDataSetting) {
     settings.userDefaults.setBool(settings.sendUsageDataKey, false);
     Persistence().setScans(scans({1, 2}));
     PersistedScansViewController *list = showList();
-    const int deletions = eventCount("deleted_persisted_scan");
+    const int deletions = EventLog::count("deleted_persisted_scan");
     list->deleteScan(0);
     EXPECT_EQ(Persistence().scans(), scans({2}));
-    EXPECT_EQ(eventCount("deleted_persisted_scan"), deletions);
+    EXPECT_EQ(EventLog::count("deleted_persisted_scan"), deletions);
     settings.userDefaults.setBool(settings.sendUsageDataKey, true);
 }

@@ -1,3 +1,4 @@
+#include "EventLog.h"
 #include "AppServices.h"
 #include "Analytics.h"
 #include "MainNavigationController.h"
@@ -16,7 +17,6 @@
 #include "ui/Window.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
@@ -25,12 +25,6 @@ namespace {
 
 using Appearance = ui::ViewController::Appearance;
 
-int eventCount(const char *name) {
-    QFile log(Analytics::logPath());
-    if (!log.open(QIODevice::ReadOnly))
-        return 0;
-    return int(log.readAll().count(QByteArray("\"event\":\"") + name + '"'));
-}
 
 void type(QWidget *widget, const QString &text) {
     for (const QChar c : text) {
@@ -186,12 +180,12 @@ TEST_F(TextOptionsTest, EditMakesTheTextEditableAndKeepsTheOriginalInStepUntilAT
     ASSERT_TRUE(screen);
     type(screen->contentTextView, "x");
     EXPECT_EQ(screen->contentTextView->text(), "abc") << "not editable before Edit";
-    const int edits = eventCount("edited_text");
+    const int edits = EventLog::count("edited_text");
 
     screen->editButton->click();
     EXPECT_TRUE(screen->contentTextView->isEditable());
     EXPECT_TRUE(screen->contentTextView->isSelectable());
-    EXPECT_EQ(eventCount("edited_text"), edits + 1);
+    EXPECT_EQ(EventLog::count("edited_text"), edits + 1);
     screen->contentTextView->moveCursor(QTextCursor::End);
     type(screen->contentTextView, "de");
     EXPECT_EQ(screen->contentTextView->text(), "abcde");
@@ -209,10 +203,10 @@ TEST_F(TextOptionsTest, CopyPutsTheShownTextOnThePasteboardAndSaysSo) {
         ui::Pasteboard::general().setString("something else");
         TextOptionsViewController *screen = open(text);
         ASSERT_TRUE(screen);
-        const int copies = eventCount("copied_text");
+        const int copies = EventLog::count("copied_text");
         screen->copyButton->click();
         EXPECT_EQ(ui::Pasteboard::general().string(), screen->contentTextView->text());
-        EXPECT_EQ(eventCount("copied_text"), copies + 1);
+        EXPECT_EQ(EventLog::count("copied_text"), copies + 1);
         ui::AlertController *alert = shownAlert();
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->alertTitle(), "Text copied");
@@ -231,11 +225,11 @@ TEST_F(TextOptionsTest, ShareOffersTheShownTextAndOnATabletPointsAtTheCentre) {
         ui::Device::setIdiom(idiom);
         TextOptionsViewController *screen = open("Hello\nworld\n");
         ASSERT_TRUE(screen);
-        const int shares = eventCount("shared_text");
+        const int shares = EventLog::count("shared_text");
         screen->shareButton->click();
         auto *sheet = qobject_cast<ui::ShareSheet *>(window.topViewController());
         ASSERT_TRUE(sheet);
-        EXPECT_EQ(eventCount("shared_text"), shares + 1) << "sent when the sheet is shown";
+        EXPECT_EQ(EventLog::count("shared_text"), shares + 1) << "sent when the sheet is shown";
         EXPECT_EQ(sheet->text(), "Hello\nworld");
         EXPECT_EQ(sheet->popoverPresentationController().sourceView, screen->view());
         const QRect bounds = screen->view()->rect();
@@ -256,7 +250,7 @@ TEST_F(TextOptionsTest, SavingAFreshTextAsksATitleOnceAndKeepsOneScanForIt) {
     Persistence().setScans({older});
     TextOptionsViewController *screen = open("Total 12\nDue\n");
     ASSERT_TRUE(screen);
-    const int saves = eventCount("saved_persisted_scan");
+    const int saves = EventLog::count("saved_persisted_scan");
 
     save();
     ui::AlertController *titleAlert = shownAlert();
@@ -311,7 +305,7 @@ TEST_F(TextOptionsTest, SavingAFreshTextAsksATitleOnceAndKeepsOneScanForIt) {
         EXPECT_EQ(screen->persistedScan, stored[0]);
         EXPECT_EQ(WidgetPersistence::shared().loadScans(), stored);
     }
-    EXPECT_EQ(eventCount("saved_persisted_scan"), saves + 3);
+    EXPECT_EQ(EventLog::count("saved_persisted_scan"), saves + 3);
 }
 
 TEST_F(TextOptionsTest, TitlesAreStoredAsTyped) {
@@ -331,13 +325,13 @@ TEST_F(TextOptionsTest, TitlesAreStoredAsTyped) {
 TEST_F(TextOptionsTest, CancelStoresNothingButCountsTheTap) {
     TextOptionsViewController *screen = open("abc\n");
     ASSERT_TRUE(screen);
-    const int saves = eventCount("saved_persisted_scan");
+    const int saves = EventLog::count("saved_persisted_scan");
     save();
     closeAlert("Cancel");
     MainQueue::runUntilIdle();
     EXPECT_TRUE(Persistence().scans().isEmpty());
     EXPECT_EQ(screen->persistedScan, std::nullopt);
-    EXPECT_EQ(eventCount("saved_persisted_scan"), saves + 1);
+    EXPECT_EQ(EventLog::count("saved_persisted_scan"), saves + 1);
     EXPECT_EQ(window.topViewController(), stack) << "no success alert";
 }
 

@@ -1,12 +1,12 @@
 #include "Analytics.h"
 #include "AppServices.h"
 #include "CaptureAnalytics.h"
+#include "EventLog.h"
 #include "TestEnvironment.h"
 #include "UsageEvents.h"
 #include "UserSettings.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -14,15 +14,6 @@
 
 namespace {
 
-QList<QJsonObject> events() {
-    QFile file(Analytics::logPath());
-    QList<QJsonObject> lines;
-    if (file.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : file.readAll().split('\n'))
-            if (!line.isEmpty())
-                lines.append(QJsonDocument::fromJson(line).object());
-    return lines;
-}
 
 } // namespace
 
@@ -63,7 +54,7 @@ TEST(UsageEvents, TheGateIsReadForEveryEventAndCoversEventsWithParameters) {
     CaptureAnalytics::translateText(QStringLiteral("es"));
     CaptureAnalytics::evaluatedApp(5);
 
-    const auto lines = events();
+    const auto lines = EventLog::lines();
     ASSERT_EQ(lines.size(), 5);
     const struct {
         const char *event;
