@@ -1,10 +1,15 @@
 #include "Window.h"
 
+#include <QApplication>
 #include <QResizeEvent>
+#include <QShortcut>
 
 namespace ui {
 
 Window::Window(QWidget *parent) : QWidget(parent) {
+    // Ctrl+Q quits, as in every desktop program.
+    auto *quit = new QShortcut(QKeySequence::Quit, this);
+    connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit);
     resize(960, 720);
     setMinimumSize(640, 520);
     setWindowTitle(QStringLiteral("Lumquist"));
