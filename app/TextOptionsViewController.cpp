@@ -131,19 +131,16 @@ void TextOptionsViewController::saveTapped() {
     }
     auto alert = std::make_unique<ui::AlertController>(QStringLiteral("Save"),
                                                        QStringLiteral("Give a title to your scan"));
-    // The alert is gone when its handler runs, so its field reports what it holds as it changes.
-    auto title = std::make_shared<std::optional<QString>>();
-    alert->addTextField(
-        [title](QLineEdit &field) {
-            field.setPlaceholderText(QStringLiteral("Title"));
-            *title = field.text();
-            QObject::connect(&field, &QLineEdit::textChanged, &field, [title](const QString &typed) { *title = typed; });
-        },
-        ui::AlertController::Autocapitalization::Words);
+    alert->addTextField([](QLineEdit &field) { field.setPlaceholderText(QStringLiteral("Title")); },
+                        ui::AlertController::Autocapitalization::Words);
+    // The alert lives until its handler has run.
+    ui::AlertController *shown = alert.get();
     QPointer<TextOptionsViewController> self(this);
-    alert->addAction({QStringLiteral("Save"), ui::AlertController::ActionStyle::Default, [self, title] {
-                          if (self)
-                              self->saveNewScan(*title);
+    alert->addAction({QStringLiteral("Save"), ui::AlertController::ActionStyle::Default, [self, shown] {
+                          if (!self)
+                              return;
+                          const QLineEdit *field = shown->textFields().value(0);
+                          self->saveNewScan(field ? std::optional(field->text()) : std::nullopt);
                       }});
     alert->addAction({QStringLiteral("Cancel"), ui::AlertController::ActionStyle::Cancel, {}});
     present(std::move(alert), true);
