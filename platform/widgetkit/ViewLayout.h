@@ -20,9 +20,9 @@ namespace widgetkit {
 // kept free around the content, and where image assets are found (a resource or folder prefix:
 // the asset "file" under ":/widget/" is ":/widget/file.png" or ":/widget/file").
 struct WidgetContainer {
-    QSizeF size;
+    QSizeF size = {};
     double cornerRadius = 0;
-    EdgeInsets contentMargins;
+    EdgeInsets contentMargins = {};
     QString assetPrefix = QStringLiteral(":/");
 };
 
