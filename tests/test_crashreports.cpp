@@ -1,6 +1,7 @@
 #include "AppServices.h"
 #include "Console.h"
 #include "CrashReports.h"
+#include "TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,4 +74,23 @@ TEST(CrashReports, WithoutTheHandlerTheProcessDiesAsBefore) {
         },
         ::testing::KilledBySignal(SIGSEGV), "");
     EXPECT_EQ(reports().size(), before);
+}
+
+TEST(CrashReports, AReportLandsInAFolderWithALongPath) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QByteArray saved = qgetenv("LUMQUIST_STATE_DIR");
+    QString state = TestEnvironment::root() + QStringLiteral("/long");
+    while (state.size() < 1500)
+        state += u'/' + QString(200, u'd');
+    qputenv("LUMQUIST_STATE_DIR", state.toUtf8());
+    ASSERT_TRUE(QDir().mkpath(CrashReports::directory()));
+    EXPECT_EXIT(
+        {
+            withoutCoreDumps();
+            AppServices::configure();
+            std::raise(SIGSEGV);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "report written to .*/crashes/crash-");
+    EXPECT_EQ(reports().size(), 1);
+    qputenv("LUMQUIST_STATE_DIR", saved);
 }

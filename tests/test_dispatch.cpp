@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -65,4 +66,32 @@ TEST(DispatchQueue, GlobalQueuesRunWorkOffTheMainThreadAndCanPostBack) {
         ASSERT_TRUE(MainQueue::runUntil([&] { return backOnMain; }));
         EXPECT_TRUE(ranOffMain.load());
     }
+}
+
+namespace {
+// Signals when the thread that touched it ends: thread-local objects go after the thread's function returns.
+struct ThreadEnd {
+    std::promise<void> *ended = nullptr;
+    ~ThreadEnd() {
+        if (ended)
+            ended->set_value();
+    }
+};
+thread_local ThreadEnd threadEnd;
+} // namespace
+
+TEST(DispatchQueue, AQueueReleasedByItsOwnItemLetsItsWorkerEndSafely) {
+    std::promise<void> ended;
+    std::future<void> workerEnded = ended.get_future();
+    auto queue = std::make_shared<DispatchQueue>(QStringLiteral("com.brindlework.lumquist.test.self"));
+    std::weak_ptr<DispatchQueue> watch = queue;
+    DispatchQueue *raw = queue.get();
+    auto owner = std::make_unique<std::shared_ptr<DispatchQueue>>(std::move(queue));
+    // A move-only item holding the last owner, released while it runs.
+    raw->async([&ended, owner = std::move(owner)]() mutable {
+        threadEnd.ended = &ended;
+        owner.reset();
+    });
+    ASSERT_EQ(workerEnded.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(watch.expired());
 }

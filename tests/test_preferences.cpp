@@ -7,7 +7,9 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -166,4 +168,45 @@ TEST(Preferences, AReaderInAnotherProcessNeverSeesATornValue) {
     EXPECT_EQ(writer.exitCode(), 0);
     EXPECT_GT(changes, 1) << "the reader saw the writer's progress";
     EXPECT_EQ(store->dataForKey(key)->front(), char(299 % 251));
+}
+
+TEST(Preferences, OpenersOfOneNewStoreAtOnceAllGetTheFile) {
+    for (int round = 0; round < 20; ++round) {
+        const QString name = QStringLiteral("created-together-%1").arg(round);
+        constexpr int openers = 6;
+        std::vector<std::shared_ptr<Preferences>> stores(openers);
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < openers; ++i)
+            threads.emplace_back([&, i] {
+                ++ready;
+                while (ready < openers) {
+                }
+                stores[size_t(i)] = Preferences::suite(name);
+                if (stores[size_t(i)])
+                    stores[size_t(i)]->setInteger(QStringLiteral("opener%1").arg(i), i);
+            });
+        for (auto &thread : threads)
+            thread.join();
+        auto reader = Preferences::suite(name);
+        ASSERT_TRUE(reader);
+        for (int i = 0; i < openers; ++i) {
+            ASSERT_TRUE(stores[size_t(i)]) << "round " << round << ", opener " << i;
+            EXPECT_FALSE(stores[size_t(i)]->path().isEmpty());
+            EXPECT_EQ(reader->integerForKey(QStringLiteral("opener%1").arg(i)), i) << "round " << round;
+        }
+    }
+}
+
+TEST(Preferences, AStandardStoreThatCannotBeKeptAnywhereStopsTheProgramAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            // No folder to write in, and no memory for even a store held in memory.
+            qputenv("LUMQUIST_DATA_DIR", "/proc/lumquist-nowhere");
+            sqlite3_initialize();
+            sqlite3_hard_heap_limit64(1);
+            Preferences::standard().setInteger(QStringLiteral("lost"), 1);
+        },
+        "Fatal error: the preferences cannot be kept, not even in memory");
 }

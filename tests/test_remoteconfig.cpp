@@ -2,6 +2,7 @@
 #include "MainQueue.h"
 #include "Preferences.h"
 #include "RemoteConfigClient.h"
+#include "RemoteConfigState.h"
 #include "TestEnvironment.h"
 
 #include <QElapsedTimer>
@@ -10,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <future>
 #include <memory>
 
 namespace {
@@ -256,4 +262,73 @@ TEST_F(RemoteConfigClientTest, TheVariableNamesTheSourceBeforeThePreference) {
     qunsetenv("LUMQUIST_REMOTE_CONFIG_URL");
     expectSuccess(fetched);
     EXPECT_EQ(server.requests(QStringLiteral("/config")), 1);
+}
+
+TEST_F(RemoteConfigClientTest, AClientGoingAwayEndsItsFetchAndLeavesTheStoreAlone) {
+    server.respond(QStringLiteral("/slow"), {200, {}, false});
+    auto kept = Preferences::suite(QStringLiteral("remote-config-going"));
+    ASSERT_TRUE(kept);
+    kept->setString(RemoteConfigClient::sourceURLKey, server.url(QStringLiteral("/slow")));
+    auto outcome = std::make_shared<std::promise<Fetched>>();
+    {
+        // Far longer than any test may take: only the client's going can end the fetch.
+        RemoteConfigClient client(*kept, RemoteConfigLimits{std::chrono::hours(1)});
+        client.fetch(0, [outcome](RemoteConfigFetchStatus status, std::optional<ServiceError> error) {
+            outcome->set_value({status, std::move(error)});
+        });
+        ASSERT_TRUE(MainQueue::runUntil([&] { return server.requests(QStringLiteral("/slow")) == 1; }));
+    }
+    auto answer = outcome->get_future();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::ready)
+        << "the callback ran before the client was gone";
+    expectFailure(answer.get(), RemoteConfigError::Transfer, QStringLiteral("cancelled"));
+    EXPECT_FALSE(kept->stringForKey(RemoteConfigClient::stateKey).has_value());
+}
+
+TEST_F(RemoteConfigClientTest, AFileSourceThatNeverDeliversTimesOut) {
+    const QByteArray fifo = QFile::encodeName(TestEnvironment::root() + QStringLiteral("/never.fifo"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    // A writer that never writes: reading waits for it rather than ending.
+    const int writer = ::open(fifo.constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    useSource(QUrl::fromLocalFile(QFile::decodeName(fifo)).toString());
+    {
+        RemoteConfigClient client(store, RemoteConfigLimits{std::chrono::milliseconds(300)});
+        expectFailure(fetch(client, 0), RemoteConfigError::Timeout, QStringLiteral("did not answer within 300 ms"));
+    }
+    ::close(writer);
+    // A folder is no configuration either.
+    useSource(QUrl::fromLocalFile(TestEnvironment::root()).toString());
+    RemoteConfigClient client(store);
+    expectFailure(fetch(client, 0), RemoteConfigError::Transfer, QStringLiteral("cannot be read"));
+}
+
+TEST(RemoteConfigState, KeepsDeliveryOrderAndTheLastValueOfARepeatedKey) {
+    const auto values = RemoteConfigState::decodeValues(R"({"b": "1", "a": "2", "b": "3", "é\"": "\u00e9"})");
+    ASSERT_TRUE(values.has_value());
+    const RemoteConfigState::Values expected = {
+        {QStringLiteral("b"), QStringLiteral("3")}, {QStringLiteral("a"), QStringLiteral("2")},
+        {QStringLiteral("é\""), QStringLiteral("é")}};
+    EXPECT_EQ(*values, expected);
+
+    RemoteConfigState state;
+    state.active = expected;
+    state.fetched = RemoteConfigState::Values{{QStringLiteral("x"), QStringLiteral("line\nbreak")}};
+    state.fetchTime = 1781234567.125;
+    state.fetchSource = QStringLiteral("https://example.org/config?k=\"v\"");
+    const auto decoded = RemoteConfigState::decode(state.encode());
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->active, state.active);
+    EXPECT_EQ(decoded->fetched, state.fetched);
+    EXPECT_EQ(decoded->fetchTime, state.fetchTime);
+    EXPECT_EQ(decoded->fetchSource, state.fetchSource);
+
+    // Members of the wrong kind are left out; a text that is no object is no state.
+    const auto odd = RemoteConfigState::decode(R"({"active": {"a": 1}, "fetched": [1], "fetchTime": "x", "more": {"d": {}}})");
+    ASSERT_TRUE(odd.has_value());
+    EXPECT_TRUE(odd->active.isEmpty());
+    EXPECT_FALSE(odd->fetched.has_value());
+    EXPECT_EQ(odd->fetchTime, 0);
+    for (const QByteArray text : {QByteArray("[]"), QByteArray("{"), QByteArray("3"), QByteArray("{} {}")})
+        EXPECT_FALSE(RemoteConfigState::decode(text).has_value()) << text.toStdString();
 }

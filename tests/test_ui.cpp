@@ -1,13 +1,26 @@
 #include "MainQueue.h"
+#include "TestEnvironment.h"
+#include "DispatchQueue.h"
 #include "ui/AlertController.h"
+#include "ui/Application.h"
+#include "ui/PermissionsPage.h"
 #include "ui/NavigationController.h"
 #include "ui/Storyboard.h"
 #include "ui/Window.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QShortcut>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -152,3 +165,69 @@ TEST(UiStoryboard, InstantiatesRegisteredClassesByIdentifier) {
 }
 
 #include "test_ui.moc"
+
+TEST(SingleInstance, OfStartsAtTheSameMomentExactlyOneRunsAndTheOthersHandItTheirLinks) {
+    constexpr int starts = 4;
+    for (int round = 0; round < 5; ++round) {
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (int i = 0; i < starts; ++i) {
+            auto process = std::make_unique<QProcess>();
+            process->setProgram(TestEnvironment::helperPath());
+            process->setArguments({QStringLiteral("single-instance"), QStringLiteral("lumquist://deeplink/%1").arg(i),
+                                   QString::number(starts - 1)});
+            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            processes.push_back(std::move(process));
+        }
+        for (auto &process : processes)
+            process->start();
+        int running = 0, forwarded = 0;
+        QStringList received;
+        for (auto &process : processes) {
+            ASSERT_TRUE(process->waitForFinished(30000));
+            EXPECT_EQ(process->exitCode(), 0);
+            QStringList lines = QString::fromUtf8(process->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+            if (lines.value(0) == QLatin1String("running")) {
+                ++running;
+                received = lines.mid(1);
+            } else if (lines.value(0) == QLatin1String("forwarded")) {
+                ++forwarded;
+            }
+        }
+        EXPECT_EQ(running, 1) << "round " << round;
+        EXPECT_EQ(forwarded, starts - 1) << "round " << round;
+        EXPECT_EQ(received.size(), starts - 1) << received.join(u' ').toStdString();
+    }
+}
+
+TEST(CameraPrompt, AsksWithoutHoldingTheMainQueueAndQuitsOnCtrlQ) {
+    std::optional<bool> answer;
+    ui::PermissionsPage::ask([&](bool granted) { answer = granted; });
+    QPointer<QMessageBox> prompt;
+    ASSERT_TRUE(MainQueue::runUntil([&] {
+        prompt = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        return prompt != nullptr;
+    })) << "the question was asked and the main queue came back";
+    // Other work goes on while the question waits.
+    bool ran = false;
+    DispatchQueue::main().async([&] { ran = true; });
+    ASSERT_TRUE(MainQueue::runUntil([&] { return ran; }));
+    EXPECT_FALSE(answer.has_value());
+    const auto shortcuts = prompt->findChildren<QShortcut *>();
+    EXPECT_TRUE(std::any_of(shortcuts.begin(), shortcuts.end(),
+                            [](QShortcut *s) { return s->key() == QKeySequence(QKeySequence::Quit); }));
+
+    prompt->button(QMessageBox::No)->click();
+    ASSERT_TRUE(MainQueue::runUntil([&] { return answer.has_value() && !prompt; }));
+    EXPECT_FALSE(*answer);
+}
+
+TEST(DisplayLoss, TheBrokenConnectionEndsTheProcessAtOnceWithoutACrash) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ui::Application::endQuietlyWhenTheDisplayIsLost();
+            qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+            std::abort(); // what the exit that follows that message would lead to
+        },
+        ::testing::ExitedWithCode(1), "The X11 connection broke");
+}

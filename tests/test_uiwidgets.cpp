@@ -22,9 +22,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -131,6 +134,17 @@ TEST(UiTableView, LoadsItsRowsFromTheDataSourceWhenShown) {
     const auto headers = table.view.findChildren<QLabel *>("sectionHeader");
     ASSERT_EQ(headers.size(), 1);
     EXPECT_EQ(headers.front()->text(), "MORE");
+}
+
+TEST(UiTableView, RowsHaveOneOwnerSoTheirWidgetTreeMayGoFirst) {
+    auto table = std::make_unique<Table>();
+    ASSERT_EQ(table->view.numberOfRows(0), 3);
+    QPointer<ui::TableViewCell> row = table->view.cellForRow({0, 0});
+    // The content widget, and every row and header in it, goes before the table does.
+    delete table->view.takeWidget();
+    EXPECT_TRUE(row.isNull());
+    EXPECT_EQ(table->view.cellForRow({0, 0}), nullptr);
+    table.reset();
 }
 
 TEST(UiTableView, DequeueGivesRegisteredCellsAndReusesThemAfterAReload) {
@@ -531,7 +545,8 @@ TEST(UiProgressHUD, ShowsItsLinesOverTheViewUntilDismissed) {
     hud.showIn(&screen, false);
     hud.dismiss(true);
     hud.showIn(&screen, false);
-    MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(400));
+    // Every fade has ended (each takes its animation with it).
+    ASSERT_TRUE(MainQueue::runUntil([&] { return hud.findChildren<QPropertyAnimation *>().isEmpty(); }));
     EXPECT_TRUE(hud.isVisible());
 }
 

@@ -6,7 +6,15 @@
 #include <gtest/gtest.h>
 
 TEST(WidgetCenter, AReloadWithoutAListeningHostIsDropped) {
-    WidgetCenter::shared().reloadAllTimelines(); // must neither block nor fail
+    WidgetCenter::shared().reloadAllTimelines(); // nobody listens: it neither blocks nor fails
+    TimelineReloadListener listener;
+    ASSERT_TRUE(listener.listen());
+    int requests = 0;
+    QObject::connect(&listener, &TimelineReloadListener::reloadRequested, [&] { ++requests; });
+    WidgetCenter::shared().reloadAllTimelines();
+    ASSERT_TRUE(MainQueue::runUntil([&] { return requests >= 1; }));
+    ASSERT_TRUE(MainQueue::runUntilIdle());
+    EXPECT_EQ(requests, 1) << "the request made before anyone listened is not delivered late";
 }
 
 TEST(WidgetCenter, AnotherProcessSeesEveryReloadRequest) {

@@ -1,6 +1,7 @@
 #include "DispatchQueue.h"
 
 #include <QCoreApplication>
+#include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
 #include <QtDebug>
@@ -35,7 +36,7 @@ public:
         // Queued invocations on one receiver are delivered in posting order.
         QMetaObject::invokeMethod(
             app,
-            [work = std::move(work)] {
+            [work = std::move(work)]() mutable {
                 work();
                 --mainPending;
             },
@@ -61,55 +62,70 @@ public:
         pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
     }
     ~GlobalQueue() override { pool.waitForDone(); }
-    void async(DispatchQueue::Work work) override { pool.start(std::move(work)); }
+    void async(DispatchQueue::Work work) override { pool.start(new Item(std::move(work))); }
 
 private:
+    class Item final : public QRunnable { // deleted by the pool once run
+    public:
+        explicit Item(DispatchQueue::Work work) : work(std::move(work)) {}
+        void run() override { work(); }
+
+    private:
+        DispatchQueue::Work work;
+    };
     QThreadPool pool;
 };
 
 class SerialQueue final : public DispatchQueue::Impl {
 public:
-    explicit SerialQueue(QString label) : Impl(std::move(label)), worker([this] { run(); }) {}
+    explicit SerialQueue(QString label)
+        : Impl(std::move(label)), state(std::make_shared<State>()), worker([state = state] { run(*state); }) {}
     ~SerialQueue() override {
         {
-            std::lock_guard lock(mutex);
-            stopping = true;
+            std::lock_guard lock(state->mutex);
+            state->stopping = true;
         }
-        wake.notify_one();
+        state->wake.notify_one();
+        // Released by its own last item: the worker holds the state and ends on its own.
         if (worker.get_id() == std::this_thread::get_id())
-            worker.detach(); // the queue's last item destroyed it; the thread ends on its own
+            worker.detach();
         else
             worker.join();
     }
     void async(DispatchQueue::Work work) override {
         {
-            std::lock_guard lock(mutex);
-            items.push_back(std::move(work));
+            std::lock_guard lock(state->mutex);
+            state->items.push_back(std::move(work));
         }
-        wake.notify_one();
+        state->wake.notify_one();
     }
 
 private:
-    void run() {
+    // Shared by the queue and its worker, so that it outlives whichever ends last.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<DispatchQueue::Work> items;
+        bool stopping = false;
+    };
+
+    static void run(State &state) {
         for (;;) {
             DispatchQueue::Work work;
             {
-                std::unique_lock lock(mutex);
-                wake.wait(lock, [this] { return stopping || !items.empty(); });
-                if (items.empty())
+                std::unique_lock lock(state.mutex);
+                state.wake.wait(lock, [&] { return state.stopping || !state.items.empty(); });
+                if (state.items.empty())
                     return; // stopping, and everything queued has run
-                work = std::move(items.front());
-                items.pop_front();
+                work = std::move(state.items.front());
+                state.items.pop_front();
             }
             work();
         }
     }
 
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<DispatchQueue::Work> items;
-    bool stopping = false;
-    std::thread worker; // last: starts after the fields it uses exist
+    std::shared_ptr<State> state;
+    std::thread worker; // last: starts after the state it uses exists
 };
 
 } // namespace

@@ -3,8 +3,9 @@
 #include <QString>
 
 #include <atomic>
-#include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 enum class QualityOfService { UserInteractive, UserInitiated, Default, Utility, Background };
 
@@ -15,7 +16,28 @@ enum class QualityOfService { UserInteractive, UserInitiated, Default, Utility, 
 // Work may be posted from any thread.
 class DispatchQueue {
 public:
-    using Work = std::function<void()>;
+    // A work item: any callable taking nothing, copyable or move-only (it may own what it hands on).
+    class Work {
+    public:
+        Work() = default;
+        template <typename F, typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Work>>>
+        Work(F &&f) : callable(std::make_unique<Holder<std::decay_t<F>>>(std::forward<F>(f))) {}
+        void operator()() { callable->call(); }
+        explicit operator bool() const { return bool(callable); }
+
+    private:
+        struct Callable {
+            virtual ~Callable() = default;
+            virtual void call() = 0;
+        };
+        template <typename F> struct Holder final : Callable {
+            explicit Holder(F &&f) : f(std::move(f)) {}
+            explicit Holder(const F &f) : f(f) {}
+            void call() override { f(); }
+            F f;
+        };
+        std::unique_ptr<Callable> callable;
+    };
 
     // A serial queue with its own worker thread. Destroying it runs what is queued, then joins.
     explicit DispatchQueue(const QString &label);

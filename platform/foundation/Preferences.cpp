@@ -1,6 +1,7 @@
 #include "Preferences.h"
 
 #include "AppDirectories.h"
+#include "Console.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -8,7 +9,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 Q_LOGGING_CATEGORY(lcPreferences, "lumquist.preferences")
 
@@ -32,7 +35,9 @@ Statement prepare(sqlite3 *db, const char *sql) {
     return Statement(statement);
 }
 
-bool execute(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+int execute(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 
 // Text is stored as UTF-8; numbers as SQLite integers or reals; data as a blob.
 void bindValue(sqlite3_stmt *statement, int index, const PreferenceValue &value) {
@@ -103,7 +108,20 @@ public:
             return nullptr;
         }
         auto database = std::unique_ptr<Database>(new Database(std::move(connection), path));
-        return database->prepareSchema() ? std::move(database) : nullptr;
+        // Another process may be creating the same store this moment. Its locks make each step
+        // wait (the busy timeout); a step that still meets them, as switching to WAL can, is
+        // tried again, so that both end up with the file.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            const int result = database->prepareSchema();
+            if (result == SQLITE_OK)
+                return database;
+            if (!isBusy(result) || std::chrono::steady_clock::now() > deadline) {
+                qCWarning(lcPreferences) << "cannot use" << path << sqlite3_errstr(result);
+                return nullptr;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 
     std::optional<PreferenceValue> read(const QString &key) {
@@ -143,44 +161,53 @@ private:
     Database(Connection connection, QString path) : path(std::move(path)), connection(std::move(connection)) {}
 
     // Checks the file is a database of ours (a corrupt or foreign file fails here) and migrates it.
-    bool prepareSchema() {
+    // Answers SQLite's result code.
+    int prepareSchema() {
         sqlite3 *db = connection.get();
         sqlite3_busy_timeout(db, 5000);
         sqlite3_stmt *raw = nullptr;
         int version = -1;
-        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &raw, nullptr) == SQLITE_OK) {
+        int rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &raw, nullptr);
+        if (rc != SQLITE_OK)
+            return rc;
+        {
             Statement statement(raw);
-            if (sqlite3_step(raw) == SQLITE_ROW)
-                version = sqlite3_column_int(raw, 0);
+            rc = sqlite3_step(raw);
+            if (rc != SQLITE_ROW)
+                return rc;
+            version = sqlite3_column_int(raw, 0);
         }
-        const bool ready = version >= 0 && (path.isEmpty() || execute(db, "PRAGMA journal_mode=WAL")) &&
-                           execute(db, "PRAGMA synchronous=NORMAL") && migrate(version);
-        if (ready) {
-            select = prepare(db, "SELECT kind, value FROM preferences WHERE key = ?1");
-            upsert = prepare(db, "INSERT INTO preferences(key, kind, value) VALUES (?1, ?2, ?3) "
-                                 "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
-            remove = prepare(db, "DELETE FROM preferences WHERE key = ?1");
-        }
-        if (!ready || !select || !upsert || !remove) {
-            qCWarning(lcPreferences) << "cannot use" << path << sqlite3_errmsg(db);
-            return false;
-        }
-        return true;
+        if (!path.isEmpty() && (rc = execute(db, "PRAGMA journal_mode=WAL")) != SQLITE_OK)
+            return rc;
+        if ((rc = execute(db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK || (rc = migrate(version)) != SQLITE_OK)
+            return rc;
+        select = prepare(db, "SELECT kind, value FROM preferences WHERE key = ?1");
+        upsert = prepare(db, "INSERT INTO preferences(key, kind, value) VALUES (?1, ?2, ?3) "
+                             "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+        remove = prepare(db, "DELETE FROM preferences WHERE key = ?1");
+        if (!select || !upsert || !remove)
+            return sqlite3_errcode(db) == SQLITE_OK ? SQLITE_ERROR : sqlite3_errcode(db);
+        return SQLITE_OK;
     }
 
-    bool migrate(int version) {
+    int migrate(int version) {
         sqlite3 *db = connection.get();
         if (version >= schemaVersion)
-            return true;
+            return SQLITE_OK;
         // Two processes may open a new file at once: the exclusive transaction lets one create it.
-        if (!execute(db, "BEGIN IMMEDIATE"))
-            return false;
-        const bool ok = execute(db, "CREATE TABLE IF NOT EXISTS preferences ("
-                                    " key TEXT PRIMARY KEY NOT NULL,"
-                                    " kind INTEGER NOT NULL,"
-                                    " value) WITHOUT ROWID") &&
-                        execute(db, "PRAGMA user_version = 1");
-        return execute(db, ok ? "COMMIT" : "ROLLBACK") && ok;
+        if (const int rc = execute(db, "BEGIN IMMEDIATE"); rc != SQLITE_OK)
+            return rc;
+        int rc = execute(db, "CREATE TABLE IF NOT EXISTS preferences ("
+                             " key TEXT PRIMARY KEY NOT NULL,"
+                             " kind INTEGER NOT NULL,"
+                             " value) WITHOUT ROWID");
+        if (rc == SQLITE_OK)
+            rc = execute(db, "PRAGMA user_version = 1");
+        if (rc == SQLITE_OK)
+            rc = execute(db, "COMMIT");
+        if (rc != SQLITE_OK && !sqlite3_get_autocommit(db))
+            execute(db, "ROLLBACK"); // so that a retry begins afresh
+        return rc;
     }
 
     std::mutex mutex;
@@ -200,7 +227,10 @@ Preferences &Preferences::standard() {
             if (auto database = Database::open(dir + QStringLiteral("/preferences.sqlite")))
                 return database;
         qCWarning(lcPreferences) << "the preferences are kept in memory for this run";
-        return Database::open(QString());
+        auto memory = Database::open(QString());
+        if (!memory) // every read and write would have nowhere to go
+            Console::fatalError(QStringLiteral("the preferences cannot be kept, not even in memory"));
+        return memory;
     }());
     return store;
 }

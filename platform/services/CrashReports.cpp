@@ -28,6 +28,8 @@ constexpr std::array crashSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGT
 // Everything the handler needs is prepared when it is installed: the handler itself makes only
 // async-signal-safe calls and never allocates.
 char reportDirectory[4096];
+// Room a line needs beyond the folder: the report's file name and the words around the path.
+constexpr size_t lineOverhead = 256;
 struct sigaction previousActions[crashSignals.size()];
 std::atomic<bool> reporting{false};
 alignas(16) char alternateStack[64 * 1024];
@@ -90,7 +92,7 @@ public:
     }
 
 private:
-    char buffer[1024] = {};
+    char buffer[sizeof(reportDirectory) + lineOverhead] = {};
     size_t size = 0;
 };
 
@@ -153,8 +155,10 @@ void CrashReports::install() {
         if (!QDir().mkpath(dir))
             qCWarning(lcCrashReports) << "cannot make" << dir << "; crash reports will not be written";
         const QByteArray path = QFile::encodeName(dir);
+        // A longer path would be cut in the handler and the report written elsewhere, or nowhere.
         if (size_t(path.size()) >= sizeof(reportDirectory)) {
-            qCWarning(lcCrashReports) << "the crash report folder's path is too long:" << dir;
+            qCCritical(lcCrashReports) << "the crash report folder's path is longer than"
+                                       << sizeof(reportDirectory) - 1 << "bytes; crash reports will not be written:" << dir;
             return;
         }
         std::memcpy(reportDirectory, path.constData(), size_t(path.size()) + 1);

@@ -14,7 +14,8 @@ QString toString(RemoteConfigFetchStatus status) {
 }
 
 RemoteConfig &RemoteConfig::remoteConfig() {
-    // Never released: a fetch may still be under way when the process ends.
-    static RemoteConfigClient *const client = new RemoteConfigClient(Preferences::standard());
-    return *client;
+    // Made after the store it writes to, so it goes first at exit: a fetch still under way then
+    // ends without touching the store.
+    static RemoteConfigClient client(Preferences::standard());
+    return client;
 }

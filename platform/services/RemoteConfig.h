@@ -25,7 +25,7 @@ public:
     using ActivateCompletion = std::function<void(std::optional<ServiceError>)>;
 
     // The client of this process: a RemoteConfigClient over the standard preferences store, made
-    // on first use (AppServices::configure() makes it) and never released.
+    // on first use (AppServices::configure() makes it) and released at exit before that store.
     static RemoteConfig &remoteConfig();
 
     virtual ~RemoteConfig() = default;

@@ -2,13 +2,26 @@
 
 #include "DispatchQueue.h"
 #include "Preferences.h"
+#include "RemoteConfigState.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
 
-#include <curl/curl.h>
-#include <nlohmann/json.hpp>
+#include <QFile>
+#include <QHash>
+#include <QUrl>
 
+#include <curl/curl.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <future>
 #include <mutex>
 #include <variant>
 
@@ -16,71 +29,15 @@ Q_LOGGING_CATEGORY(lcRemoteConfig, "lumquist.remoteconfig")
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-// Key and value pairs in the order the source delivered them.
-using Values = QList<std::pair<QString, QString>>;
+using Values = RemoteConfigState::Values;
 template <typename T> using Outcome = std::variant<T, ServiceError>;
 
 ServiceError makeError(RemoteConfigError code, const QString &description) {
     return ServiceError{QStringLiteral("lumquist.remoteconfig"), int(code), description};
 }
 
-struct State {
-    std::optional<Values> fetched; // fetched and not activated yet
-    Values active;
-    double fetchTime = 0; // of the last successful fetch, seconds since 1970; 0 for none
-    QString fetchSource;  // the source of that fetch
-};
-
-std::optional<Values> valuesOf(const Json &json) {
-    if (!json.is_object())
-        return std::nullopt;
-    Values values;
-    for (const auto &[key, value] : json.items()) {
-        if (!value.is_string())
-            return std::nullopt;
-        values.append(
-            {QString::fromStdString(key), QString::fromStdString(value.get_ref<const std::string &>())});
-    }
-    return values;
-}
-
-Json jsonOf(const Values &values) {
-    Json object = Json::object();
-    for (const auto &[key, value] : values)
-        object[key.toStdString()] = value.toStdString();
-    return object;
-}
-
-QString serialized(const State &state) {
-    Json json = Json::object();
-    json["active"] = jsonOf(state.active);
-    if (state.fetched)
-        json["fetched"] = jsonOf(*state.fetched);
-    json["fetchTime"] = state.fetchTime;
-    json["fetchSource"] = state.fetchSource.toStdString();
-    return QString::fromStdString(json.dump());
-}
-
-State load(const Preferences &store) {
-    State state;
-    const std::optional<QString> text = store.stringForKey(RemoteConfigClient::stateKey);
-    if (!text)
-        return state;
-    const Json json = Json::parse(text->toStdString(), nullptr, false);
-    if (!json.is_object()) {
-        qCWarning(lcRemoteConfig) << "the kept remote configuration cannot be read; starting without one";
-        return state;
-    }
-    if (const auto it = json.find("active"); it != json.end())
-        state.active = valuesOf(*it).value_or(Values{});
-    if (const auto it = json.find("fetched"); it != json.end())
-        state.fetched = valuesOf(*it);
-    if (const auto it = json.find("fetchTime"); it != json.end() && it->is_number())
-        state.fetchTime = it->get<double>();
-    if (const auto it = json.find("fetchSource"); it != json.end() && it->is_string())
-        state.fetchSource = QString::fromStdString(it->get<std::string>());
-    return state;
+ServiceError cancelled() {
+    return makeError(RemoteConfigError::Transfer, QStringLiteral("the remote configuration fetch was cancelled"));
 }
 
 double secondsSince1970() {
@@ -96,7 +53,13 @@ struct Sink {
     qint64 maximumBytes;
     QByteArray body;
     bool tooLarge = false;
+    const std::atomic<bool> *stopping = nullptr;
 };
+
+// Called by libcurl at least once a second while a transfer runs: a client going away ends it.
+int progress(void *userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Sink *>(userdata)->stopping->load() ? 1 : 0;
+}
 
 size_t collect(char *data, size_t size, size_t count, void *userdata) {
     auto *sink = static_cast<Sink *>(userdata);
@@ -114,14 +77,70 @@ ServiceError unsupportedSource() {
                      QStringLiteral("the remote configuration source is not an http, https or file URL"));
 }
 
+ServiceError fileError(int error) {
+    return makeError(RemoteConfigError::Transfer, QStringLiteral("the remote configuration cannot be read: %1")
+                                                      .arg(QString::fromLocal8Bit(std::strerror(error))));
+}
+
+// A local file, read within the same limits as a transfer: whatever it is (a pipe that never
+// delivers, a device without end), the time and size limits hold.
+Outcome<QByteArray> readFile(const QString &source, const RemoteConfigLimits &limits, const std::atomic<bool> &stopping) {
+    const QUrl url(source);
+    if (!url.isValid() || !url.isLocalFile() ||
+        !(url.host().isEmpty() || url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
+        return unsupportedSource();
+    const QByteArray path = QFile::encodeName(url.path());
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fileError(errno);
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
+        return fileError(EISDIR);
+    const auto deadline = std::chrono::steady_clock::now() + limits.timeout;
+    QByteArray body;
+    char buffer[65536];
+    for (;;) {
+        if (stopping)
+            return cancelled();
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            if (body.size() + got > limits.maximumBytes)
+                return makeError(RemoteConfigError::TooLarge,
+                                 QStringLiteral("the remote configuration is larger than %1 bytes").arg(limits.maximumBytes));
+            body.append(buffer, got);
+            continue;
+        }
+        if (got == 0)
+            return body;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return fileError(errno);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return makeError(RemoteConfigError::Timeout,
+                             QStringLiteral("the remote configuration source did not answer within %1 ms")
+                                 .arg(limits.timeout.count()));
+        pollfd waiting{fd, POLLIN, 0};
+        ::poll(&waiting, 1, int(std::min<qint64>(left.count(), 200))); // wakes now and then to see a stop
+    }
+}
+
 // The body at the source. Error descriptions never repeat the URL, which may carry a secret.
-Outcome<QByteArray> download(const QString &source, const RemoteConfigLimits &limits) {
+Outcome<QByteArray> download(const QString &source, const RemoteConfigLimits &limits,
+                             const std::atomic<bool> &stopping) {
     const auto isScheme = [&](QLatin1String prefix) {
         return source.startsWith(prefix, Qt::CaseInsensitive);
     };
     const bool secure = isScheme(QLatin1String("https://"));
+    if (isScheme(QLatin1String("file://")))
+        return readFile(source, limits, stopping);
     // libcurl would take a text without a scheme for an http URL.
-    if (!secure && !isScheme(QLatin1String("http://")) && !isScheme(QLatin1String("file://")))
+    if (!secure && !isScheme(QLatin1String("http://")))
         return unsupportedSource();
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
     if (!curl)
@@ -129,10 +148,10 @@ Outcome<QByteArray> download(const QString &source, const RemoteConfigLimits &li
     CURL *handle = curl.get();
     const QByteArray address = source.toUtf8();
     char message[CURL_ERROR_SIZE] = {};
-    Sink sink{limits.maximumBytes, {}};
+    Sink sink{limits.maximumBytes, {}, false, &stopping};
 
     curl_easy_setopt(handle, CURLOPT_URL, address.constData());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     // A redirect may not leave https.
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
@@ -147,8 +166,13 @@ Outcome<QByteArray> download(const QString &source, const RemoteConfigLimits &li
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, message);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &progress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &sink);
 
     const CURLcode result = curl_easy_perform(handle);
+    if (result == CURLE_ABORTED_BY_CALLBACK)
+        return cancelled();
     // The status first: an error page that is too large or too slow is still an HTTP error.
     long status = 0; // stays 0 for file://, and without an answer
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
@@ -175,11 +199,7 @@ Outcome<QByteArray> download(const QString &source, const RemoteConfigLimits &li
 }
 
 Outcome<Values> parse(const QByteArray &body) {
-    const Json json = Json::parse(body.cbegin(), body.cend(), nullptr, false);
-    if (json.is_discarded())
-        return makeError(RemoteConfigError::Malformed,
-                         QStringLiteral("the remote configuration is not valid JSON"));
-    if (std::optional<Values> values = valuesOf(json))
+    if (std::optional<Values> values = RemoteConfigState::decodeValues(body))
         return std::move(*values);
     return makeError(RemoteConfigError::Malformed,
                      QStringLiteral("the remote configuration is not a JSON object of text values"));
@@ -189,22 +209,66 @@ Outcome<Values> parse(const QByteArray &body) {
 
 class RemoteConfigClient::Impl {
 public:
-    Impl(Preferences &store, RemoteConfigLimits limits) : store(store), limits(limits), state(load(store)) {}
+    Impl(Preferences &store, RemoteConfigLimits limits) : store(store), limits(limits) {}
 
-    // Both run on the worker, which alone changes the state; the lookups read it under the lock.
+    // All three run on the worker, which alone changes the state; the lookups read it under the
+    // lock once it is loaded.
+    void load();
     void fetch(qint64 expirationDuration, const FetchCompletion &completion);
     void activate(const ActivateCompletion &completion);
 
-    void save(const QString &serializedState) { store.setString(stateKey, serializedState); }
+    void save(const QByteArray &encodedState) { store.setString(stateKey, QString::fromUtf8(encodedState)); }
+    // Holds the lock, once the kept state is loaded.
+    std::unique_lock<std::mutex> loadedState() const {
+        std::unique_lock lock(mutex);
+        loadedCondition.wait(lock, [this] { return loaded; });
+        return lock;
+    }
 
     Preferences &store;
     const RemoteConfigLimits limits;
+    // Set when the client goes: a transfer under way ends, and the store is not touched again.
+    std::atomic<bool> stopping{false};
     mutable std::mutex mutex;
-    State state;
+    mutable std::condition_variable loadedCondition;
+    bool loaded = false;
+    RemoteConfigState state;
+    QHash<QString, qsizetype> activeIndex; // where each active key is in state.active
+
+    // After the active values changed; under the lock.
+    void indexActive() {
+        activeIndex.clear();
+        activeIndex.reserve(state.active.size());
+        for (qsizetype i = 0; i < state.active.size(); ++i)
+            activeIndex.insert(state.active[i].first, i);
+    }
     DispatchQueue worker{QStringLiteral("lumquist.remoteconfig")}; // last: stops first
 };
 
+void RemoteConfigClient::Impl::load() {
+    RemoteConfigState kept;
+    if (!stopping) {
+        if (const std::optional<QString> text = store.stringForKey(stateKey)) {
+            if (std::optional<RemoteConfigState> decoded = RemoteConfigState::decode(text->toUtf8()))
+                kept = std::move(*decoded);
+            else
+                qCWarning(lcRemoteConfig) << "the kept remote configuration cannot be read; starting without one";
+        }
+    }
+    {
+        std::lock_guard lock(mutex);
+        state = std::move(kept);
+        indexActive();
+        loaded = true;
+    }
+    loadedCondition.notify_all();
+}
+
 void RemoteConfigClient::Impl::fetch(qint64 expirationDuration, const FetchCompletion &completion) {
+    if (stopping) {
+        completion(RemoteConfigFetchStatus::Failure, cancelled());
+        return;
+    }
     const QString source = sourceURL(store);
     if (source.isEmpty()) {
         completion(
@@ -227,7 +291,7 @@ void RemoteConfigClient::Impl::fetch(qint64 expirationDuration, const FetchCompl
         return;
     }
 
-    Outcome<QByteArray> body = download(source, limits);
+    Outcome<QByteArray> body = download(source, limits, stopping);
     if (auto *error = std::get_if<ServiceError>(&body)) {
         completion(RemoteConfigFetchStatus::Failure, std::move(*error));
         return;
@@ -237,39 +301,57 @@ void RemoteConfigClient::Impl::fetch(qint64 expirationDuration, const FetchCompl
         completion(RemoteConfigFetchStatus::Failure, std::move(*error));
         return;
     }
-    QString serializedState;
+    if (stopping) { // the store may be going
+        completion(RemoteConfigFetchStatus::Failure, cancelled());
+        return;
+    }
+    QByteArray encodedState;
     {
         std::lock_guard lock(mutex);
         state.fetched = std::move(std::get<Values>(values));
         state.fetchTime = secondsSince1970();
         state.fetchSource = source;
-        serializedState = serialized(state);
+        encodedState = state.encode();
     }
-    save(serializedState);
+    save(encodedState);
     completion(RemoteConfigFetchStatus::Success, std::nullopt);
 }
 
 void RemoteConfigClient::Impl::activate(const ActivateCompletion &completion) {
-    QString serializedState;
+    if (stopping) {
+        completion(cancelled());
+        return;
+    }
+    QByteArray encodedState;
     {
         std::lock_guard lock(mutex);
         if (state.fetched) {
             state.active = std::move(*state.fetched);
             state.fetched.reset();
-            serializedState = serialized(state);
+            indexActive();
+            encodedState = state.encode();
         }
     }
-    if (!serializedState.isEmpty())
-        save(serializedState);
+    if (!encodedState.isEmpty())
+        save(encodedState);
     completion(std::nullopt);
 }
 
 RemoteConfigClient::RemoteConfigClient(Preferences &store, RemoteConfigLimits limits) {
     initialiseCurl();
     d = std::make_unique<Impl>(store, limits);
+    // Reading the kept state waits for no one: lookups wait for it, a start does not.
+    d->worker.async([impl = d.get()] { impl->load(); });
 }
 
-RemoteConfigClient::~RemoteConfigClient() = default;
+RemoteConfigClient::~RemoteConfigClient() {
+    // A transfer under way ends within about a second; what is queued after it, callbacks
+    // included, runs without the store. Then the worker stops.
+    d->stopping = true;
+    std::promise<void> idle;
+    d->worker.async([&idle] { idle.set_value(); });
+    idle.get_future().wait();
+}
 
 void RemoteConfigClient::fetch(qint64 expirationDuration, FetchCompletion completion) {
     d->worker.async([impl = d.get(), expirationDuration, completion = std::move(completion)] {
@@ -282,15 +364,13 @@ void RemoteConfigClient::activate(ActivateCompletion completion) {
 }
 
 QString RemoteConfigClient::configValue(const QString &key) const {
-    std::lock_guard lock(d->mutex);
-    for (const auto &[activeKey, value] : d->state.active)
-        if (activeKey == key)
-            return value;
-    return {};
+    const auto lock = d->loadedState();
+    const auto found = d->activeIndex.constFind(key);
+    return found == d->activeIndex.cend() ? QString() : d->state.active[*found].second;
 }
 
 QStringList RemoteConfigClient::allKeys(const QString &prefix) const {
-    std::lock_guard lock(d->mutex);
+    const auto lock = d->loadedState();
     QStringList keys;
     for (const auto &[key, value] : d->state.active)
         if (key.startsWith(prefix))

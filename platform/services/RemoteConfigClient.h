@@ -37,7 +37,8 @@ public:
     static inline const QString stateKey = QStringLiteral("RemoteConfig.state");
 
     explicit RemoteConfigClient(Preferences &store, RemoteConfigLimits limits = {});
-    // Runs what is queued (callbacks included), then stops the worker.
+    // Ends a transfer under way, runs what is queued (callbacks included, the store no longer
+    // touched), then stops the worker.
     ~RemoteConfigClient() override;
     RemoteConfigClient(const RemoteConfigClient &) = delete;
     RemoteConfigClient &operator=(const RemoteConfigClient &) = delete;

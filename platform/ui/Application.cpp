@@ -8,6 +8,8 @@
 #include <QDesktopServices>
 #include <QLoggingCategory>
 
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 Q_LOGGING_CATEGORY(lcApplication, "lumquist.ui.application")
@@ -43,11 +45,14 @@ void deliver(const QUrl &url) {
 int Application::run(const QStringList &arguments, std::unique_ptr<ApplicationDelegate> delegate,
                      std::unique_ptr<WindowSceneDelegate> sceneDelegate) {
     const QUrl url = arguments.isEmpty() ? QUrl() : QUrl::fromUserInput(arguments.front());
-    if (SingleInstance::forward(url))
-        return 0;
     SingleInstance instance;
-    instance.listen();
+    switch (instance.start(url)) {
+    case SingleInstance::Start::Running: break;
+    case SingleInstance::Start::Forwarded: return 0;
+    case SingleInstance::Start::Failed: return 1;
+    }
 
+    endQuietlyWhenTheDisplayIsLost();
     CameraAuthorization::setPrompt(&PermissionsPage::ask);
     state().delegate = std::move(delegate);
     state().sceneDelegate = std::move(sceneDelegate);
@@ -80,10 +85,32 @@ void Application::open(const QUrl &url) {
     if (opener) {
         opener(url);
     } else if (url == QUrl(QString::fromLatin1(openSettingsURLString))) {
-        (new PermissionsPage)->show();
+        // Owned by the window it belongs to, and gone when closed.
+        (new PermissionsPage(QApplication::activeWindow()))->show();
     } else if (!QDesktopServices::openUrl(url)) {
         qCWarning(lcApplication) << "the desktop cannot open" << url;
     }
+}
+
+namespace {
+QtMessageHandler previousHandler = nullptr;
+
+void watchForDisplayLoss(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (previousHandler)
+        previousHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke"))) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+}
+} // namespace
+
+void Application::endQuietlyWhenTheDisplayIsLost() {
+    static std::once_flag once;
+    std::call_once(once, [] { previousHandler = qInstallMessageHandler(&watchForDisplayLoss); });
 }
 
 void Application::requestReview() { qCInfo(lcApplication) << "a store review was requested"; }

@@ -32,6 +32,11 @@ public:
 
     // Asks the store for a review. A desktop has no store: the request is logged.
     static void requestReview();
+
+    // When the display goes away, Qt says so and calls exit() from inside the event loop, whose
+    // clean-up then tears down windows on a dead connection and crashes. From this call on, that
+    // message ends the process at once with status 1: every stored value is already written.
+    static void endQuietlyWhenTheDisplayIsLost();
 };
 
 } // namespace ui

@@ -3,10 +3,12 @@
 #include "CameraAuthorization.h"
 #include "DispatchQueue.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -30,12 +32,20 @@ PermissionsPage::PermissionsPage(QWidget *parent) : QDialog(parent) {
 
 void PermissionsPage::ask(std::function<void(bool granted)> answer) {
     DispatchQueue::main().async([answer = std::move(answer)] {
-        const auto choice = QMessageBox::question(
-            nullptr, QStringLiteral("Camera"),
-            QStringLiteral("“Lumquist” would like to access the camera.\n"
-                           "Lumquist reads the text that the camera sees."),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        answer(choice == QMessageBox::Yes);
+        // Opened, not run in a loop of its own: the main queue goes on while the question waits.
+        auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Camera"),
+                                    QStringLiteral("“Lumquist” would like to access the camera.\n"
+                                                   "Lumquist reads the text that the camera sees."),
+                                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+        box->setObjectName(QStringLiteral("cameraPrompt"));
+        box->setDefaultButton(QMessageBox::Yes);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::ApplicationModal);
+        // The question blocks the window's own shortcuts; quitting still works.
+        auto *quit = new QShortcut(QKeySequence::Quit, box);
+        QObject::connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        QObject::connect(box, &QMessageBox::finished, box, [answer](int result) { answer(result == QMessageBox::Yes); });
+        box->open();
     });
 }
 

@@ -11,8 +11,8 @@ namespace ui {
 
 // A heads-up display laid over a view while work runs: a title line, a detail line, and a
 // progress bar once the progress is known (a spinner until then). It takes the clicks meant for
-// the view beneath, so the work cannot be started twice. Once shown it is a child of the view: an
-// owner that holds it in a std::unique_ptr lets it go before the view goes.
+// the view beneath, so the work cannot be started twice. Its one owner is its Qt parent: once
+// shown, the view it covers. Others hold it through a QPointer.
 class ProgressHUD : public QWidget {
     Q_OBJECT
 public:

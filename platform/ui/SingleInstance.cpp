@@ -3,6 +3,8 @@
 #include "AppDirectories.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLoggingCategory>
@@ -11,7 +13,7 @@ Q_LOGGING_CATEGORY(lcSingleInstance, "lumquist.ui.instance")
 
 namespace ui {
 
-SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {
+SingleInstance::SingleInstance(QObject *parent) : QObject(parent), lock(lockPath()) {
     connect(&server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = server.nextPendingConnection()) {
             socket->setParent(this);
@@ -30,11 +32,40 @@ SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {
 
 QString SingleInstance::socketPath() { return AppDirectories::runtime() + QStringLiteral("/app.sock"); }
 
-bool SingleInstance::forward(const QUrl &url) {
+QString SingleInstance::lockPath() { return AppDirectories::runtime() + QStringLiteral("/app.lock"); }
+
+SingleInstance::Start SingleInstance::start(const QUrl &url) {
+    QDir().mkpath(QFileInfo(lockPath()).path());
+    // A lock left by an instance that died is taken over; one held by a live instance is not.
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0)) {
+        listen();
+        return Start::Running;
+    }
+    if (lock.error() != QLockFile::LockFailedError) {
+        qCWarning(lcSingleInstance) << "cannot use the lock file" << lockPath() << "; running without it";
+        listen();
+        return Start::Running;
+    }
+    // The running instance may have taken the lock a moment ago and not be listening yet.
+    if (forward(url, 10000))
+        return Start::Forwarded;
+    qCWarning(lcSingleInstance) << "another instance holds" << lockPath() << "but does not answer";
+    return Start::Failed;
+}
+
+bool SingleInstance::forward(const QUrl &url, int wait) {
     QLocalSocket socket;
-    socket.connectToServer(socketPath(), QIODevice::WriteOnly);
-    if (!socket.waitForConnected(500))
-        return false;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        socket.connectToServer(socketPath(), QIODevice::WriteOnly);
+        if (socket.waitForConnected(std::max<qint64>(0, wait - waited.elapsed())))
+            break;
+        if (waited.elapsed() >= wait)
+            return false;
+        QThread::msleep(20); // no server yet: its socket appears soon after the lock
+    }
     socket.write(url.toEncoded() + '\n');
     const bool written = socket.waitForBytesWritten(2000);
     socket.disconnectFromServer();
@@ -44,7 +75,7 @@ bool SingleInstance::forward(const QUrl &url) {
 bool SingleInstance::listen() {
     const QString path = socketPath();
     QDir().mkpath(QFileInfo(path).path());
-    QLocalServer::removeServer(path); // left behind by an instance that died
+    QLocalServer::removeServer(path); // left behind by an instance that died; the lock is ours
     server.setSocketOptions(QLocalServer::UserAccessOption);
     if (!server.listen(path)) {
         qCWarning(lcSingleInstance) << "cannot listen on" << path << server.errorString();

@@ -59,8 +59,9 @@ std::unique_ptr<TableViewCell> TableView::dequeueReusableCell(const QString &ide
 void TableView::setRowHeight(int rowHeight) {
     height = rowHeight;
     for (const auto &section : sections)
-        for (const auto &cell : section)
-            cell->setFixedHeight(height);
+        for (const QPointer<TableViewCell> &cell : section)
+            if (cell)
+                cell->setFixedHeight(height);
 }
 
 int TableView::numberOfSections() {
@@ -76,7 +77,7 @@ int TableView::numberOfRows(int section) {
 TableViewCell *TableView::cellForRow(const IndexPath &indexPath) {
     if (indexPath.row < 0 || indexPath.row >= numberOfRows(indexPath.section))
         return nullptr;
-    return sections[size_t(indexPath.section)][size_t(indexPath.row)].get();
+    return sections[size_t(indexPath.section)][size_t(indexPath.row)].data();
 }
 
 void TableView::showEvent(QShowEvent *event) {
@@ -93,16 +94,20 @@ void TableView::clearRows() {
     selected.reset();
     pressed = nullptr;
     for (auto &section : sections)
-        for (auto &cell : section) {
+        for (const QPointer<TableViewCell> &shown : section) {
+            if (!shown)
+                continue; // its widget tree went first
+            std::unique_ptr<TableViewCell> cell(shown.data());
             cell->hide();
             cell->setSelected(false);
             rows->removeWidget(cell.get());
+            cell->setParent(nullptr); // from now on the pool's alone
             if (!cell->identifier.isEmpty())
                 reusable[cell->identifier].push_back(std::move(cell));
         }
     sections.clear();
-    for (const auto &header : headers)
-        rows->removeWidget(header.get());
+    for (const QPointer<QLabel> &header : headers)
+        delete header.data();
     headers.clear();
     while (rows->count() > 1) // the closing stretch stays
         delete rows->takeAt(0);
@@ -122,12 +127,12 @@ void TableView::reloadData() {
         if (section > 0)
             rows->insertSpacing(position++, sectionSpacing);
         if (const QString title = dataSource->titleForHeader(*this, section); !title.isEmpty()) {
-            auto header = std::make_unique<QLabel>(title.toUpper(), content);
+            auto *header = new QLabel(title.toUpper(), content);
             header->setObjectName(QStringLiteral("sectionHeader"));
             header->setContentsMargins(16, 8, 16, 4);
             header->setStyleSheet(QStringLiteral("color: gray;"));
-            rows->insertWidget(position++, header.get());
-            headers.push_back(std::move(header));
+            rows->insertWidget(position++, header);
+            headers.emplace_back(header);
         }
         const int rowCount = std::max(0, dataSource->numberOfRows(*this, section));
         for (int row = 0; row < rowCount; ++row) {
@@ -140,7 +145,7 @@ void TableView::reloadData() {
             cell->installEventFilter(this);
             rows->insertWidget(position++, cell.get());
             cell->show();
-            sections[size_t(section)].push_back(std::move(cell));
+            sections[size_t(section)].emplace_back(cell.release()); // the content widget owns it now
         }
     }
 }

@@ -76,10 +76,11 @@ private:
     TableViewDataSource *dataSource = nullptr;
     TableViewDelegate *delegate = nullptr;
     QHash<QString, CellFactory> factories;
-    // Cells of the last load, kept for dequeueing; destroyed before the widget tree is.
+    // Cells of the last load, kept for dequeueing: parentless, owned here alone.
     std::unordered_map<QString, std::vector<std::unique_ptr<TableViewCell>>> reusable;
-    std::vector<std::vector<std::unique_ptr<TableViewCell>>> sections;
-    std::vector<std::unique_ptr<QLabel>> headers;
+    // The rows and headers shown: owned by the content widget, watched here.
+    std::vector<std::vector<QPointer<TableViewCell>>> sections;
+    std::vector<QPointer<QLabel>> headers;
     QVBoxLayout *rows;
     std::optional<IndexPath> selected;
     QPointer<TableViewCell> pressed;

@@ -8,6 +8,7 @@
 #include "ui/SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -50,6 +51,28 @@ int run(const QStringList &args) {
     if (command == QLatin1String("forward-url")) {
         // forward-url URL: a second start of the app handing its URL to the first
         return ui::SingleInstance::forward(QUrl(args.value(1))) ? 0 : 3;
+    }
+    if (command == QLatin1String("single-instance")) {
+        // single-instance URL N: a start of the app; the one that runs prints "running" and the N
+        // URLs that later starts hand it, the others "forwarded"
+        ui::SingleInstance instance;
+        const auto start = instance.start(QUrl(args.value(1)));
+        if (start != ui::SingleInstance::Start::Running) {
+            print(start == ui::SingleInstance::Start::Forwarded ? QStringLiteral("forwarded") : QStringLiteral("failed"));
+            return 0;
+        }
+        print(QStringLiteral("running"));
+        std::fflush(stdout);
+        int left = args.value(2).toInt();
+        QObject::connect(&instance, &ui::SingleInstance::received, [&](const QUrl &url) {
+            print(url.toString());
+            if (--left <= 0)
+                QCoreApplication::quit();
+        });
+        QTimer::singleShot(20000, &QCoreApplication::quit);
+        if (left > 0)
+            QCoreApplication::exec();
+        return 0;
     }
     if (command == QLatin1String("reload")) {
         WidgetCenter::shared().reloadAllTimelines();
