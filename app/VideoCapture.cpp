@@ -55,17 +55,25 @@ void VideoCapture::configureSession(SessionPreset preset, const std::function<vo
 }
 
 void VideoCapture::startSession() {
+    {
+        std::lock_guard lock(wanted->mutex);
+        wanted->running = true;
+    }
     if (captureSession->isRunning())
         return;
     DispatchQueue::global(QualityOfService::UserInteractive)
-        .async([session = std::weak_ptr<CaptureSession>(captureSession)] {
-            // The session lives as long as this wrapper.
-            if (const auto alive = session.lock())
+        .async([session = std::weak_ptr<CaptureSession>(captureSession), wanted = wanted] {
+            // A stop that came after this start was asked for wins; one that comes while the
+            // camera opens waits for it, then stops it. The session lives as long as this wrapper.
+            std::lock_guard lock(wanted->mutex);
+            if (const auto alive = session.lock(); alive && wanted->running)
                 alive->startRunning();
         });
 }
 
 void VideoCapture::stopSession() {
+    std::lock_guard lock(wanted->mutex);
+    wanted->running = false;
     if (captureSession->isRunning())
         captureSession->stopRunning();
 }

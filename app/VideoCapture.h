@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class VideoCaptureDelegate;
 
@@ -38,6 +39,13 @@ public:
     DispatchQueue queue{QStringLiteral("com.orvalt.camera-queue")};
     // Read and written on the camera queue only.
     MediaTime lastTimestamp;
+    // Whether the session should run, as the last start or stop asked; a start that runs later
+    // on another queue checks it under the lock.
+    struct WantedState {
+        std::mutex mutex;
+        bool running = false;
+    };
+    const std::shared_ptr<WantedState> wanted = std::make_shared<WantedState>();
 
     // Calls the completion with true when configured; on failure prints why and never calls it.
     void configureSession(SessionPreset preset, const std::function<void(bool)> &completion);

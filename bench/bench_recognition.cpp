@@ -41,7 +41,7 @@ void warmUp() {
 } // namespace
 
 // Each repetition is one recognition, so the median aggregate is the median latency.
-BENCHMARK_CAPTURE(recognizeFile, scan, LUMQUIST_SHARED_TESTDATA "/ocr/phototest.tif")
+BENCHMARK_CAPTURE(recognizeFile, scan, LUMQUIST_ML_FIXTURES "/phototest.tif")
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(recognizeFile, camera, LUMQUIST_ML_FIXTURES "/phototest_cam.jpg")
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);

@@ -9,9 +9,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDataStream>
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 QString fixture(const char *name) { return QStringLiteral(LUMQUIST_TEST_DATA "/") + QString::fromUtf8(name); }
@@ -196,4 +199,56 @@ TEST(FileCamera, RealTimeFramesCarryTheirTicksOfThirtyASecond) {
         EXPECT_EQ(frames[n].presentationTimeStamp.timescale, 30);
         EXPECT_GT(frames[n].presentationTimeStamp, frames[n - 1].presentationTimeStamp);
     }
+}
+
+namespace {
+// The big-endian bytes of a PNG chunk with its checksum.
+QByteArray pngChunk(const char *type, const QByteArray &data) {
+    QByteArray body = QByteArray(type, 4) + data;
+    quint32 crc = 0xffffffffu;
+    for (const char byte : body) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xffffffffu;
+    QByteArray chunk;
+    QDataStream out(&chunk, QIODevice::WriteOnly);
+    out << quint32(data.size());
+    out.writeRawData(body.constData(), int(body.size()));
+    out << crc;
+    return chunk;
+}
+
+QStringList warningsDuring(const std::function<void()> &work) {
+    static QStringList *seen = nullptr;
+    QStringList lines;
+    seen = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        seen->append(text);
+    });
+    work();
+    qInstallMessageHandler(previous);
+    seen = nullptr;
+    return lines;
+}
+} // namespace
+
+TEST(FileCamera, APictureTooLargeToUseIsRefusedWithoutDecodingIt) {
+    // The header of a 16000 x 16000 picture; its pixels would take a gigabyte.
+    QByteArray header;
+    QDataStream out(&header, QIODevice::WriteOnly);
+    out << quint32(16000) << quint32(16000) << quint8(8) << quint8(2) << quint8(0) << quint8(0) << quint8(0);
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) +
+                           pngChunk("IDAT", qCompress(QByteArray(16001, '\0')).mid(4)) + pngChunk("IEND", {});
+    const QString path = QDir(TestEnvironment::root()).filePath(QStringLiteral("huge.png"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(png);
+    file.close();
+
+    std::shared_ptr<FileCameraDevice> device;
+    const QStringList warnings = warningsDuring([&] { device = FileCameraDevice::create(path); });
+    EXPECT_FALSE(device);
+    EXPECT_TRUE(warnings.join(u'\n').contains(QStringLiteral("16000×16000 pixels"))) << warnings.join(u'\n').toStdString();
 }

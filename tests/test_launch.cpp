@@ -199,7 +199,8 @@ TEST_F(LaunchTest, ACaptureIdentifierHoldingAnotherClassPresentsNothing) {
     EXPECT_TRUE(instantiateFromStoryboard<ViewController>());
     CameraAuthorization::setStatus(CameraAuthorization::Status::Authorized);
     ui::ViewController *launchController = launch();
-    MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(300));
+    // Everything the launch posted has run.
+    ASSERT_TRUE(MainQueue::runUntilIdle());
     EXPECT_EQ(launchController->presentedViewController(), nullptr);
 }
 

@@ -109,8 +109,11 @@ TEST_F(PersistenceTest, AListThatCannotBeEncodedChangesNothing) {
     WidgetPersistence::shared().saveScans({{QStringLiteral("x"), QStringLiteral("y"), Date(std::nan(""))}});
     EXPECT_EQ(Preferences::standard().dataForKey(key), before);
     EXPECT_EQ(PersistedScan::decodeArray(*mirrored()), twoScans);
-    MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(200));
-    EXPECT_EQ(reloads, 0);
+    // A save that works asks for one reload, which arrives after any the failed ones sent.
+    Persistence().setScans(twoScans);
+    ASSERT_TRUE(reloadArrives());
+    ASSERT_TRUE(MainQueue::runUntilIdle());
+    EXPECT_EQ(reloads, 1);
 }
 
 TEST_F(PersistenceTest, TheWidgetReaderTakesOnlyABareArrayOfWholeScans) {

@@ -59,7 +59,8 @@ QString consoleOfFetch(RemoteSettings &settings) {
     ::testing::internal::CaptureStdout();
     settings.fetch([calls] { ++*calls; });
     const bool finished = MainQueue::runUntil([&] { return *calls > 0; }, std::chrono::seconds(10));
-    MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(50)); // room for a wrong second call
+    MainQueue::runUntilIdle(); // what the fetch posted has run: a wrong second call would be in
+
     const QString console = QString::fromStdString(::testing::internal::GetCapturedStdout());
     EXPECT_TRUE(finished);
     EXPECT_EQ(*calls, 1);

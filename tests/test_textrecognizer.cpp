@@ -82,10 +82,10 @@ class RecognizesPages : public ::testing::TestWithParam<Page> {};
 
 TEST_P(RecognizesPages, ReadsTheTextWithNestedFramesInsideTheImage) {
     const Page page = GetParam();
-    const QString transcription = readText(QStringLiteral(LUMQUIST_SHARED_TESTDATA "/ocr/phototest.txt"));
+    const QString transcription = readText(QStringLiteral(LUMQUIST_ML_FIXTURES "/phototest.txt"));
     const QImage image(page.image);
-    if (transcription.isEmpty() || image.isNull())
-        GTEST_SKIP() << "shared test data not found";
+    ASSERT_FALSE(transcription.isEmpty()) << "the transcription fixture is missing";
+    ASSERT_FALSE(image.isNull()) << "the image fixture is missing: " << page.image.toStdString();
 
     TesseractTextRecognizer recognizer;
     const Completed completed = recognize(recognizer, image);
@@ -120,7 +120,7 @@ TEST_P(RecognizesPages, ReadsTheTextWithNestedFramesInsideTheImage) {
 
 INSTANTIATE_TEST_SUITE_P(
     TextRecognizer, RecognizesPages,
-    ::testing::Values(Page{"scan", QStringLiteral(LUMQUIST_SHARED_TESTDATA "/ocr/phototest.tif"), 0.02},
+    ::testing::Values(Page{"scan", QStringLiteral(LUMQUIST_ML_FIXTURES "/phototest.tif"), 0.02},
                       // The same page seen by a camera: tilted, unevenly lit, blurred, noisy, JPEG.
                       Page{"camera", QStringLiteral(LUMQUIST_ML_FIXTURES "/phototest_cam.jpg"), 0.05}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -1,5 +1,6 @@
 #include "VideoCapture.h"
 
+#include "DispatchQueue.h"
 #include "FakeCameraDevice.h"
 #include "FileCameraDevice.h"
 #include "MainQueue.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -33,6 +36,15 @@ public:
     std::mutex mutex;
     std::vector<Delivered> delivered;
 };
+
+// Waits until a start asked for has run. It went to a global queue, which begins items in order:
+// once an item posted after it has begun, the start has begun too, and it holds the session
+// while it works.
+void startHasRun(VideoCapture &capture) {
+    auto later = std::make_shared<std::atomic<bool>>(false);
+    DispatchQueue::global(QualityOfService::UserInteractive).async([later] { *later = true; });
+    ASSERT_TRUE(MainQueue::runUntil([&] { return later->load() && capture.captureSession.use_count() == 1; }));
+}
 
 MediaTime t(std::int64_t value, std::int64_t timescale) { return MediaTime::make(value, timescale); }
 
@@ -182,7 +194,7 @@ TEST(VideoCaptureConfigure, UnusableCameraSettingPrintsTheLineAndNeverCompletes)
 
         // A start on the unconfigured session does no harm.
         capture.startSession();
-        MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(100));
+        startHasRun(capture);
         EXPECT_FALSE(capture.captureSession->isRunning());
         capture.stopSession();
     }
@@ -245,8 +257,28 @@ TEST(VideoCaptureLifetime, ReleasedWhileRunningDeliversNothingMore) {
     capture->startSession();
     ASSERT_TRUE(MainQueue::runUntil([&] { return recorder->snapshot().size() >= 3; }));
 
-    capture.reset(); // no stop first
+    // No stop first. Going, it lets go of its output and drains its camera queue: once gone, no
+    // frame is left anywhere to reach the delegate.
+    capture.reset();
     const std::size_t delivered = recorder->snapshot().size();
-    MainQueue::runUntil([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_TRUE(MainQueue::runUntilIdle());
     EXPECT_EQ(recorder->snapshot().size(), delivered);
+}
+
+TEST(VideoCaptureLifetime, AStopRightAfterAStartWins) {
+    auto device = std::make_shared<FakeCameraDevice>(FakeCameraDevice::Options{});
+    ProviderGuard guard([device] { return device; });
+    VideoCapture capture;
+    capture.configureSession(SessionPreset::Vga640x480, [](bool) {});
+    for (int trial = 0; trial < 5; ++trial) {
+        capture.startSession();
+        capture.stopSession();
+        startHasRun(capture);
+        EXPECT_FALSE(capture.captureSession->isRunning()) << "trial " << trial;
+        capture.stopSession();
+    }
+    // And a start after a stop runs.
+    capture.startSession();
+    EXPECT_TRUE(MainQueue::runUntil([&] { return capture.captureSession->isRunning(); }));
+    capture.stopSession();
 }

@@ -10,11 +10,10 @@
 
 std::shared_ptr<FileCameraDevice> FileCameraDevice::create(const QString &path, Pacing pacing,
                                                            double maxZoomFactor) {
+    // Only the headers are read here, on the caller's thread; pictures are decoded once the
+    // session runs, on its own thread.
     QString error;
-    auto reader = MediaFileReader::open(path, error);
-    if (reader && !reader->next())
-        error = QStringLiteral("no picture could be decoded");
-    if (!reader || !error.isEmpty()) {
+    if (!MediaFileReader::open(path, error)) {
         qCWarning(lcAv) << "not a usable video or image:" << path << error;
         return nullptr;
     }

@@ -2,15 +2,19 @@
 
 #include "AvLogging.h"
 
+#include <QImageReader>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
+#include <libavutil/dict.h>
 }
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace {
 struct FormatCloser {
@@ -55,10 +59,25 @@ public:
 MediaFileReader::MediaFileReader(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 MediaFileReader::~MediaFileReader() = default;
 
+namespace {
+bool tooLarge(qint64 width, qint64 height, QString &error) {
+    if (width * height <= MediaFileReader::kMaximumPixels)
+        return false;
+    error = QStringLiteral("the picture is %1×%2 pixels, more than the %3 million a camera file may have")
+                .arg(width)
+                .arg(height)
+                .arg(MediaFileReader::kMaximumPixels / 1'000'000);
+    return true;
+}
+} // namespace
+
 std::unique_ptr<MediaFileReader> MediaFileReader::open(const QString &path, QString &error) {
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
 
+    // An image's header tells its size without decoding it.
+    if (const QSize size = QImageReader(path).size(); size.isValid() && tooLarge(size.width(), size.height(), error))
+        return nullptr;
     auto d = std::make_unique<Impl>();
     if (!d->frame || !d->packet) {
         error = QStringLiteral("out of memory");
@@ -70,8 +89,15 @@ std::unique_ptr<MediaFileReader> MediaFileReader::open(const QString &path, QStr
         return nullptr;
     }
     d->format.reset(format);
-    if (int code = avformat_find_stream_info(format, nullptr); code < 0) {
-        error = describe(code);
+    // Probing may decode a picture: not one beyond the limit.
+    std::vector<AVDictionary *> probeOptions(format->nb_streams, nullptr);
+    for (AVDictionary *&options : probeOptions)
+        av_dict_set_int(&options, "max_pixels", kMaximumPixels, 0);
+    const int probed = avformat_find_stream_info(format, probeOptions.data());
+    for (AVDictionary *&options : probeOptions)
+        av_dict_free(&options);
+    if (probed < 0) {
+        error = describe(probed);
         return nullptr;
     }
     const AVCodec *decoder = nullptr;
@@ -81,6 +107,8 @@ std::unique_ptr<MediaFileReader> MediaFileReader::open(const QString &path, QStr
         return nullptr;
     }
     const AVStream *stream = format->streams[d->streamIndex];
+    if (tooLarge(stream->codecpar->width, stream->codecpar->height, error))
+        return nullptr;
     d->timeBase = stream->time_base;
     d->startTime = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
     d->codec.reset(avcodec_alloc_context3(decoder));
@@ -94,6 +122,7 @@ std::unique_ptr<MediaFileReader> MediaFileReader::open(const QString &path, QStr
     }
     // Small frames: one decoding thread leaves the cores to recognition.
     d->codec->thread_count = 1;
+    d->codec->max_pixels = kMaximumPixels;
     if (int code = avcodec_open2(d->codec.get(), decoder, nullptr); code < 0) {
         error = describe(code);
         return nullptr;

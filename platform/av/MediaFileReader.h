@@ -17,7 +17,11 @@ public:
         MediaTime presentationTime; // from the start of the stream
     };
 
-    // None, with `error` set, when the file has no decodable video.
+    // Larger pictures are refused before anything is decoded: they would take seconds and
+    // gigabytes only to be scaled down to one small frame.
+    static constexpr qint64 kMaximumPixels = 64'000'000;
+
+    // None, with `error` set, when the file has no decodable video or its pictures are too large.
     static std::unique_ptr<MediaFileReader> open(const QString &path, QString &error);
     ~MediaFileReader();
     MediaFileReader(const MediaFileReader &) = delete;
