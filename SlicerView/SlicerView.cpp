@@ -10,25 +10,46 @@ namespace {
 constexpr qreal handleSize = 44;
 constexpr qreal outlineWidth = 4;
 
-// Handles sit on whole pixels; their centre is read from where they are.
-QPointF centerOf(const QWidget *handle) { return QRectF(handle->geometry()).center(); }
+constexpr QPoint reach(SlicerView::handleReach, SlicerView::handleReach);
 
-void moveHandle(QWidget *handle, QPointF center) {
-    handle->move((center - QPointF(handleSize / 2, handleSize / 2)).toPoint());
-}
+QRect outset(const QRect &frame) { return frame.adjusted(-reach.x(), -reach.y(), reach.x(), reach.y()); }
 
 } // namespace
 
 SlicerView::SlicerView(const QColor &strokeColor, const QImage &topImage, const QImage &bottomImage,
                        const QRect &frame, QWidget *parent)
-    : QWidget(parent), outlineColor(strokeColor), topImage(topImage), bottomImage(bottomImage) {
-    setGeometry(frame);
+    : QWidget(parent), frameRect(frame), outlineColor(strokeColor), topImage(topImage), bottomImage(bottomImage) {
+    setGeometry(outset(frame));
     setUpHandles();
 }
 
-SlicerView::SlicerView(const QRect &frame, QWidget *parent) : QWidget(parent) {
-    setGeometry(frame);
+SlicerView::SlicerView(const QRect &frame, QWidget *parent) : QWidget(parent), frameRect(frame) {
+    setGeometry(outset(frame));
     setUpHandles();
+}
+
+void SlicerView::setFrame(const QRect &frame) {
+    if (frame == frameRect)
+        return;
+    const QSizeF old = frameRect.size();
+    const auto scaled = [&](QPointF point) {
+        return QPointF(old.width() > 0 ? point.x() * frame.width() / old.width() : point.x(),
+                       old.height() > 0 ? point.y() * frame.height() / old.height() : point.y());
+    };
+    frameRect = frame;
+    setGeometry(outset(frame));
+    upperCenter = clamped(upperLimiterView(), scaled(upperCenter));
+    lowerCenter = clamped(lowerLimiterView(), scaled(lowerCenter));
+    moveHandle(upperLimiterView(), upperCenter);
+    moveHandle(lowerLimiterView(), lowerCenter);
+    drawSliceOutline();
+}
+
+// Handles sit on whole pixels; their centre is read from where they are.
+QPointF SlicerView::centerOf(const QWidget *handle) const { return QRectF(handle->geometry()).center() - reach; }
+
+void SlicerView::moveHandle(QWidget *handle, QPointF center) {
+    handle->move((center - QPointF(handleSize / 2, handleSize / 2)).toPoint() + reach);
 }
 
 ui::ImageView *SlicerView::upperLimiterView() {
@@ -46,15 +67,15 @@ ui::ImageView *SlicerView::lowerLimiterView() {
 // The handles' x comes from the view's centre in its parent's coordinates and its own width, so a
 // view placed at x0 starts with its upper handle at x0 + width - 44 and its lower one at x0 - 44.
 ui::ImageView *SlicerView::makeHandle(bool upper) {
-    const QPointF center = QRectF(geometry()).center();
-    const qreal halfWidth = geometry().width() * 0.5;
-    const qreal halfHeight = height() * 0.5;
+    const QPointF center = QRectF(frameRect).center();
+    const qreal halfWidth = frameRect.width() * 0.5;
+    const qreal halfHeight = frameRect.height() * 0.5;
     const QRectF frame = upper ? QRectF(center.x() + halfWidth - handleSize, halfHeight - handleSize, handleSize,
                                         handleSize)
                                : QRectF(center.x() - halfWidth - handleSize, halfHeight + handleSize / 2,
                                         handleSize, handleSize);
     auto *handle = new ui::ImageView(this);
-    handle->setGeometry(frame.toRect());
+    handle->setGeometry(frame.toRect().translated(reach));
     handle->setImage(upper ? topImage : bottomImage);
     connect(new ui::PanGestureRecognizer(handle), &ui::PanGestureRecognizer::stateChanged, this,
             &SlicerView::didDragView);
@@ -104,17 +125,20 @@ void SlicerView::didDragView(ui::PanGestureRecognizer *recognizer) {
 // Keeps the upper handle in the upper right quarter and the lower one in the lower left, 22 away
 // from the centre lines; when the view is too small for both, the later clamp of an axis wins.
 QPointF SlicerView::clampedCenter(const QWidget *handle, QPointF translation) {
-    QPointF point = *dragStartCenter + translation;
-    const qreal w = width();
-    const qreal h = height();
+    const QPointF point = clamped(handle, *dragStartCenter + translation);
+    (handle == upperHandle.data() ? upperCenter : lowerCenter) = point;
+    return point;
+}
+
+QPointF SlicerView::clamped(const QWidget *handle, QPointF point) const {
+    const qreal w = frameRect.width();
+    const qreal h = frameRect.height();
     if (handle == upperHandle.data()) {
         point.setX(std::max(std::min(point.x(), w), w / 2 + handleSize / 2));
         point.setY(std::min(std::max(point.y(), 0.0), h / 2 - handleSize / 2));
-        upperCenter = point;
     } else {
         point.setX(std::min(std::max(point.x(), 0.0), w / 2 - handleSize / 2));
         point.setY(std::max(std::min(point.y(), h), h / 2 + handleSize / 2));
-        lowerCenter = point;
     }
     return point;
 }
@@ -141,6 +165,7 @@ void SlicerView::drawSliceOutline() {
 void SlicerView::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(reach);
     for (const ui::ShapeLayer &layer : layers)
         layer.paint(painter);
 }

@@ -22,11 +22,23 @@
 class SlicerView : public QWidget {
     Q_OBJECT
 public:
+    // How far a handle may stand out of the frame: half a handle beyond the clamped extremes, and
+    // the lower handle's starting place. The widget is this much larger than the frame on every
+    // side, so no handle is ever cut off; the parent must leave that room.
+    static constexpr int handleReach = 24;
+
     // A null image leaves its handle without a picture. The frame is in the future parent's
     // coordinates.
     SlicerView(const QColor &strokeColor, const QImage &topImage, const QImage &bottomImage, const QRect &frame,
                QWidget *parent = nullptr);
     explicit SlicerView(const QRect &frame, QWidget *parent = nullptr);
+
+    // The rectangle the view's own coordinates span, in the parent's coordinates; its top left is
+    // at (handleReach, handleReach) of the widget.
+    QRect frame() const { return frameRect; }
+    // Moves and resizes the view; the handles keep their place relative to the frame, within
+    // their quarters, and the outline follows.
+    void setFrame(const QRect &frame);
 
     // Centre of the handle being dragged, taken when the drag began (and again when it ended).
     std::optional<QPointF> viewCenter() const { return dragStartCenter; }
@@ -53,8 +65,12 @@ private:
     // The pan action of both handles.
     void didDragView(ui::PanGestureRecognizer *recognizer);
     QPointF clampedCenter(const QWidget *handle, QPointF translation);
+    QPointF clamped(const QWidget *handle, QPointF point) const;
+    void moveHandle(QWidget *handle, QPointF center);
+    QPointF centerOf(const QWidget *handle) const;
     void drawSliceOutline();
 
+    QRect frameRect;
     std::optional<QPointF> dragStartCenter;
     QPointer<ui::ImageView> upperHandle;
     QPointer<ui::ImageView> lowerHandle;

@@ -22,14 +22,23 @@
 #include <QLayout>
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
 constexpr int appearMs = 1000;
 constexpr int disappearMs = 300;
 constexpr int slicerInset = 20;
+// The slicer's handles reach this far past the picture's edge; the camera area keeps the room.
+constexpr int slicerOverhang = SlicerView::handleReach - slicerInset;
 
-QString shortestText(float value) { return QString::number(double(value), 'g', QLocale::FloatingPointShortest); }
+// The shortest text that reads back to the same float; widened to a double first, 1.162f would
+// print as 1.1619999408721924.
+QString shortestText(float value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
 
 } // namespace
 
@@ -59,6 +68,15 @@ void CaptureViewController::loadView() {
     slicerContainer = layout->slicerContainer;
     zoomSlider = layout->zoomSlider;
     zoomSlider->setUpright(true);
+    layout->cameraMessage->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->cameraArea->setContentsMargins(slicerOverhang, slicerOverhang, slicerOverhang, slicerOverhang);
+    layout->cameraArea->setOutset(slicerContainer, slicerOverhang);
+    layout->cameraArea->layoutChildren();
+    slicerContainer->installEventFilter(this);
+    // Hidden while slicing, the slider keeps its place, so the picture does not move.
+    QSizePolicy sliderPolicy = zoomSlider->sizePolicy();
+    sliderPolicy.setRetainSizeWhenHidden(true);
+    zoomSlider->setSizePolicy(sliderPolicy);
 
     connect(searchButton, &QPushButton::clicked, this, &CaptureViewController::searchButtonTapped);
     connect(layout->sliceButton, &QPushButton::clicked, this, &CaptureViewController::sliceTapped);
@@ -76,7 +94,24 @@ void CaptureViewController::setUpVideoCapture() {
     videoCapture = std::make_unique<VideoCapture>();
     videoCapture->delegate = delegateHandle;
     videoCapture->fps = 5;
+    QPointer<CaptureViewController> self(this);
+    videoCapture->captureSession->setRuntimeErrorHandler([self](bool whileRunning, const QString &) {
+        DispatchQueue::main().async([self, whileRunning] {
+            if (self)
+                self->showCameraFailure(whileRunning);
+        });
+    });
     videoCapture->configureSession(SessionPreset::Vga640x480, [this](bool success) { attachPreview(success); });
+    if (!didStart)
+        showCameraFailure(false);
+}
+
+void CaptureViewController::showCameraFailure(bool whileRunning) {
+    cameraFailed.store(true);
+    layout->cameraMessage->setText(
+        (whileRunning ? QStringLiteral("The camera stopped.") : QStringLiteral("The camera could not be opened.")) +
+        QStringLiteral("\nTo use another, start Lumquist with --camera DEVICE|FILE."));
+    layout->cameraMessage->show();
 }
 
 void CaptureViewController::attachPreview(bool success) {
@@ -86,6 +121,8 @@ void CaptureViewController::attachPreview(bool success) {
         preview->setParent(videoPreviewView);
         videoPreviewView->layout()->addWidget(preview); // follows the view's bounds
     }
+    // The slider spans what the camera can do, so none of its travel is dead.
+    zoomSlider->setMaximumValue(float(videoCapture->maxZoomFactor()));
     videoCapture->startSession();
     didStart = true;
 }
@@ -131,6 +168,14 @@ void CaptureViewController::viewWillDisappear(bool) {
 
 void CaptureViewController::didOutputFrame(VideoCapture &, const std::optional<PixelBuffer> &pixelBuffer,
                                            const MediaTime &) {
+    if (pixelBuffer && cameraFailed.exchange(false)) {
+        // The camera works again (started anew after a failure).
+        QPointer<CaptureViewController> self(this);
+        DispatchQueue::main().async([self] {
+            if (self && !self->cameraFailed.load())
+                self->layout->cameraMessage->hide();
+        });
+    }
     if (isInference.load() || !pixelBuffer)
         return;
     isInference.store(true);
@@ -163,7 +208,8 @@ void CaptureViewController::handleRecognitionResult(const std::optional<Recogniz
         drawingView->update();
         if (isSlicing && slicerView) {
             // From the slicer's coordinates into the overlay's, through the screen they share.
-            const QPointF offset = drawingView->mapFrom(view(), slicerView->mapTo(view(), QPoint(0, 0)));
+            const QPointF offset =
+                drawingView->mapFrom(view(), slicerContainer->mapTo(view(), slicerView->frame().topLeft()));
             drawingView->setConstrainToRect(slicerView->sliceRect().translated(offset));
         } else {
             drawingView->setConstrainToRect(std::nullopt);
@@ -250,12 +296,25 @@ void CaptureViewController::installSlicer() {
     const QImage top = ui::ImageView::named(QStringLiteral("topImage"));
     const QImage bottom = ui::ImageView::named(QStringLiteral("bottomImage"));
     if (!top.isNull() && !bottom.isNull()) {
-        const QRect frame = drawingView->rect().adjusted(slicerInset, slicerInset, -slicerInset, -slicerInset);
         slicerView = new SlicerView(QColor::fromRgbF(63 / 255.0f, 133 / 255.0f, 244 / 255.0f, 1.0f), top, bottom,
-                                    frame, slicerContainer);
+                                    slicerFrame(), slicerContainer);
         slicerView->show();
     }
     slicerContainer->setVisible(false);
+}
+
+// The overlay's bounds inset by 20, in the container's coordinates.
+QRect CaptureViewController::slicerFrame() const {
+    const int inset = slicerOverhang + slicerInset;
+    return slicerContainer->rect().adjusted(inset, inset, -inset, -inset);
+}
+
+// The overlay's bounds change after the slicer is made (the navigation bar slides away, the
+// window is resized): the slicer follows them, keeping its place on the picture.
+bool CaptureViewController::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == slicerContainer && event->type() == QEvent::Resize && slicerView)
+        slicerView->setFrame(slicerFrame());
+    return ui::ViewController::eventFilter(watched, event);
 }
 
 void CaptureViewController::zoomValueChanged(float value) {

@@ -83,15 +83,21 @@ protected:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applySearch(const QString &words);
     void cancelSearch();
     void requestReviewIfEarned();
+    QRect slicerFrame() const;
+    // A line over the preview when the camera cannot be used, saying how to choose another.
+    void showCameraFailure(bool whileRunning);
 
     std::unique_ptr<Ui::CaptureViewController> layout;
     std::once_flag recognizerCreated;
     std::shared_ptr<TextRecognizer> recognizer;
     // The camera wrapper's weak reference to this screen; the camera is shut down before it goes.
     std::shared_ptr<VideoCaptureDelegate> delegateHandle;
+    // Set on the main thread when the failure line shows; the next frame clears it.
+    std::atomic<bool> cameraFailed{false};
 };

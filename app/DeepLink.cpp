@@ -24,9 +24,23 @@ QUrl DeepLink::url(const Date &date) {
                 numberText(date.timeIntervalSince1970()));
 }
 
+namespace {
+
+// The last path component as URLs have it: trailing slashes do not count, and a path of slashes
+// alone is the component "/".
+QString lastPathComponent(const QUrl &url) {
+    QString path = url.path(QUrl::FullyDecoded);
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    if (path == QLatin1String("/"))
+        return path;
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace
+
 std::optional<double> DeepLink::secondsSince1970(const QUrl &url) {
-    const QString path = url.path(QUrl::FullyDecoded);
-    const QByteArray component = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toUtf8();
+    const QByteArray component = lastPathComponent(url).toUtf8();
     if (component.isEmpty() || std::isspace(static_cast<unsigned char>(component.front())))
         return std::nullopt;
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));

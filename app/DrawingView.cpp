@@ -75,10 +75,28 @@ void DrawingView::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     if (!painter.isActive())
         return;
+    const qreal ratio = devicePixelRatioF();
+    if (needsDraw || drawing.size() != size() * ratio || drawing.devicePixelRatio() != ratio) {
+        drawing = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        drawing.setDevicePixelRatio(ratio);
+        draw();
+        needsDraw = false;
+    }
     // What lies beneath a widget that does not fill its background is repainted before this runs,
     // so the dirty area starts out clear.
+    painter.drawImage(QPointF(0, 0), drawing);
+}
+
+void DrawingView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    needsDraw = true;
+}
+
+void DrawingView::draw() {
+    drawing.fill(Qt::transparent);
     if (!result)
         return;
+    QPainter painter(&drawing);
     painter.setRenderHint(QPainter::Antialiasing);
 
     const qreal sx = width() / recognizedImageSize.width();

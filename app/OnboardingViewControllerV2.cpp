@@ -29,6 +29,9 @@ void OnboardingViewControllerV2::loadView() {
     layout = std::make_unique<Ui::OnboardingViewControllerV2>();
     layout->setupUi(view);
     backgroundImageView = layout->backgroundImageView;
+    // The picture has the space above the texts to itself, whole; the texts stand on the screen's
+    // own background.
+    backgroundImageView->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
     overlayView = layout->overlayView;
     continueButton = layout->continueButton;
     descriptionLabel = layout->descriptionLabel;

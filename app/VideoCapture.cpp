@@ -89,11 +89,17 @@ void VideoCapture::setZoomFactor(double factor) {
     captureDevice->unlockForConfiguration();
 }
 
+double VideoCapture::maxZoomFactor() const {
+    if (!captureDevice)
+        return 1.0;
+    const double maximum = captureDevice->maxVideoZoomFactor();
+    return maximum > kZoomLimit ? kZoomLimit : maximum;
+}
+
 void VideoCapture::applyZoom(double value) {
     if (value == currentZoomFactor || !captureDevice)
         return;
-    const double maximum = captureDevice->maxVideoZoomFactor();
-    const double upper = maximum > kZoomLimit ? kZoomLimit : maximum;
+    const double upper = maxZoomFactor();
     const double lower = value > 1.0 ? value : 1.0;
     const double factor = upper < lower ? upper : lower;
     currentZoomFactor = factor;

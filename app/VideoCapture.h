@@ -53,6 +53,8 @@ public:
     void stopSession();
     void setZoomFactor(double factor);
     void applyZoom(double value);
+    // The largest factor applyZoom applies: the camera's maximum, at most 10; 1 without a camera.
+    double maxZoomFactor() const;
 
     void captureOutputDidOutputSampleBuffer(VideoDataOutput &output, const SampleBuffer &sampleBuffer) override;
     void captureOutputDidDropSampleBuffer(VideoDataOutput &output, const SampleBuffer &sampleBuffer) override;

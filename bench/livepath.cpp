@@ -1,8 +1,9 @@
 // The whole live path of the capture screen: the file camera plays a video at 30 frames a second,
 // the camera wrapper keeps 5 a second, each kept frame becomes an image for the on-device
 // recognizer, and the result is stored on the main queue. Prints how many results a second the
-// screen gets and how long each took from its frame.
-//   livepath [SECONDS] [VIDEO]     (defaults: 20 s, the bundled sample video)
+// screen gets and how long each took from its frame, and how often the overlay over the preview
+// is painted. The overlay's own draws are its "All Text: " console lines:
+//   livepath [SECONDS] [VIDEO] | grep -c "^All Text: "     (defaults: 20 s, the bundled sample video)
 #include "CameraAuthorization.h"
 #include "CameraDevice.h"
 #include "CaptureViewController.h"
@@ -52,6 +53,19 @@ private:
     std::vector<double> milliseconds;
 };
 
+// Counts the paint events of the widget it watches.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -68,8 +82,11 @@ int main(int argc, char **argv) {
     registerStoryboardScenes();
 
     ui::Window window;
-    window.setRootViewController(
-        std::make_unique<MainNavigationController>(instantiateFromStoryboard<CaptureViewController>()));
+    auto capture = instantiateFromStoryboard<CaptureViewController>();
+    PaintCounter overlayPaints;
+    capture->view();
+    capture->drawingView->installEventFilter(&overlayPaints);
+    window.setRootViewController(std::make_unique<MainNavigationController>(std::move(capture)));
     window.makeKeyAndVisible();
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
     QApplication::exec();
@@ -84,5 +101,7 @@ int main(int argc, char **argv) {
     std::printf("recognitions: %zu in %d s (%.2f a second; the camera keeps 5 a second)\n", latencies.size(), seconds,
                 double(latencies.size()) / seconds);
     std::printf("frame to result: p50 %.0f ms, p90 %.0f ms, max %.0f ms\n", at(0.5), at(0.9), latencies.back());
+    std::printf("overlay paints: %d in %d s (%.1f a second)\n", overlayPaints.paints, seconds,
+                double(overlayPaints.paints) / seconds);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "FakeTextRecognizer.h"
 #include "MainNavigationController.h"
 #include "MainQueue.h"
+#include "OnboardingViewControllerV2.h"
 #include "PersistedScansViewController.h"
 #include "Persistence.h"
 #include "StoryboardInstantiable.h"
@@ -16,6 +17,10 @@
 #include "ui/ImagePicker.h"
 #include "ui/Window.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -51,6 +56,48 @@ PixelBuffer frame() {
     image.fill(Qt::white);
     return PixelBuffer(image);
 }
+
+// A widget's rectangle as far as its ancestors let it show, in window coordinates.
+QRect shownPart(const QWidget *widget) {
+    QRect shown(widget->mapTo(widget->window(), QPoint()), widget->size());
+    for (const QWidget *ancestor = widget->parentWidget(); ancestor; ancestor = ancestor->parentWidget())
+        shown &= QRect(ancestor->mapTo(ancestor->window(), QPoint()), ancestor->size());
+    return shown;
+}
+
+QRect inWindow(const QWidget *widget, const QRect &rect) {
+    return QRect(widget->mapTo(widget->window(), rect.topLeft()), rect.size());
+}
+
+// Drags with the mouse from the widget's centre by the given distance.
+void dragBy(QWidget *handle, QPointF by) {
+    QWidget *window = handle->window();
+    const QPointF start = QPointF(handle->mapTo(window, handle->rect().center()));
+    const auto send = [&](QEvent::Type type, QPointF at) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, handle->mapFrom(window, at), window->mapToGlobal(at), button, buttons,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &event);
+    };
+    send(QEvent::MouseButtonPress, start);
+    send(QEvent::MouseMove, start + by / 2);
+    send(QEvent::MouseMove, start + by);
+    send(QEvent::MouseButtonRelease, start + by);
+}
+
+// Counts the paints of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 class CaptureScreenTest : public ::testing::Test {
 protected:
@@ -135,16 +182,20 @@ TEST_F(CaptureScreenTest, SlicingLimitsTheOverlayAndSurvivesAnotherScreen) {
     show();
     ASSERT_TRUE(screen->slicerView) << "the slicer is made at the first appearance";
     EXPECT_FALSE(screen->slicerContainer->isVisible());
-    EXPECT_EQ(screen->slicerView->geometry(), screen->drawingView->rect().adjusted(20, 20, -20, -20));
 
+    const QRect picture(screen->drawingView->mapTo(&window, QPoint()), screen->drawingView->size());
     screen->sliceTapped();
     EXPECT_TRUE(screen->isSlicing);
     EXPECT_TRUE(screen->slicerContainer->isVisible());
     EXPECT_FALSE(screen->zoomSlider->isVisible());
+    MainQueue::runUntilIdle();
+    EXPECT_EQ(QRect(screen->drawingView->mapTo(&window, QPoint()), screen->drawingView->size()), picture)
+        << "the picture keeps its place when the slider hides";
     recognize(resultOf({{{"Total"}}}));
     const auto constraint = screen->drawingView->constrainToRect();
     ASSERT_TRUE(constraint);
-    EXPECT_EQ(*constraint, screen->slicerView->sliceRect().translated(screen->slicerView->pos()));
+    const QRect frame = inWindow(screen->slicerContainer, screen->slicerView->frame());
+    EXPECT_EQ(*constraint, screen->slicerView->sliceRect().translated(screen->drawingView->mapFrom(&window, frame.topLeft())));
 
     screen->scansButtonTapped();
     ASSERT_TRUE(MainQueue::runUntil([&] { return navigation->viewControllers().size() == 2; }));
@@ -160,6 +211,101 @@ TEST_F(CaptureScreenTest, SlicingLimitsTheOverlayAndSurvivesAnotherScreen) {
     EXPECT_TRUE(screen->drawingView->constrainToRect()) << "a failed recognition leaves the rectangle";
     recognize(resultOf({{{"Total"}}}));
     EXPECT_FALSE(screen->drawingView->constrainToRect());
+}
+
+TEST_F(CaptureScreenTest, TheSlicerSpansTheWholePictureFollowsItAndShowsWholeHandles) {
+    show();
+    window.resize(960, 720);
+    ASSERT_TRUE(MainQueue::runUntil([&] { return navigation->navigationBar()->isHidden(); }));
+    screen->sliceTapped();
+    SlicerView *slicer = screen->slicerView;
+    ASSERT_TRUE(slicer);
+    const auto picture = [&] { return inWindow(screen->drawingView, screen->drawingView->rect()); };
+    const auto frame = [&] { return inWindow(screen->slicerContainer, slicer->frame()); };
+    const auto handlesWhole = [&] {
+        for (const QWidget *handle : {(QWidget *)slicer->upperLimiterView(), (QWidget *)slicer->lowerLimiterView()})
+            if (shownPart(handle) != inWindow(handle, handle->rect()))
+                return ::testing::AssertionFailure() << "a handle is cut off";
+        return ::testing::AssertionSuccess();
+    };
+
+    ASSERT_TRUE(MainQueue::runUntil([&] { return frame() == picture().adjusted(20, 20, -20, -20); }))
+        << "the picture's final bounds, inset by 20";
+    EXPECT_TRUE(handlesWhole()) << "at the start";
+
+    // To the clamped extremes: the corners of the picture, inset by 20.
+    dragBy(slicer->upperLimiterView(), QPointF(2000, -2000));
+    dragBy(slicer->lowerLimiterView(), QPointF(-2000, 2000));
+    EXPECT_EQ(slicer->sliceRect(), QRectF(QPointF(), QSizeF(frame().size())));
+    EXPECT_TRUE(handlesWhole()) << "at the extremes";
+
+    // A slice of the middle keeps its place on the picture in a larger window.
+    const QRectF before = slicer->sliceRect().translated(frame().topLeft() - picture().topLeft());
+    const QSizeF oldPicture = picture().size();
+    dragBy(slicer->upperLimiterView(), QPointF(-100, 100));
+    dragBy(slicer->lowerLimiterView(), QPointF(100, -100));
+    const QRectF middle = slicer->sliceRect().translated(frame().topLeft() - picture().topLeft());
+    ASSERT_NE(middle, before);
+    window.resize(1270, 760);
+    ASSERT_TRUE(MainQueue::runUntil([&] { return frame() == picture().adjusted(20, 20, -20, -20); }));
+    const QSizeF newPicture = picture().size();
+    ASSERT_NE(newPicture, oldPicture);
+    const QRectF after = slicer->sliceRect().translated(frame().topLeft() - picture().topLeft());
+    EXPECT_NEAR(after.left() / newPicture.width(), middle.left() / oldPicture.width(), 0.02);
+    EXPECT_NEAR(after.right() / newPicture.width(), middle.right() / oldPicture.width(), 0.02);
+    EXPECT_NEAR(after.top() / newPicture.height(), middle.top() / oldPicture.height(), 0.02);
+    EXPECT_NEAR(after.bottom() / newPicture.height(), middle.bottom() / oldPicture.height(), 0.02);
+    EXPECT_TRUE(handlesWhole()) << "after the resize";
+}
+
+TEST_F(CaptureScreenTest, TheOverlayIsDrawnOncePerResultNotWithEveryFrame) {
+    camera = std::make_shared<FakeCameraDevice>(FakeCameraDevice::Options{});
+    show();
+    ASSERT_TRUE(MainQueue::runUntil([&] { return navigation->navigationBar()->isHidden(); }));
+    ASSERT_TRUE(MainQueue::runUntil([&] { return recognizer->waiting() == 1; }));
+    PaintCounter overlayPaints;
+    screen->drawingView->installEventFilter(&overlayPaints);
+
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(recognizer->answer(resultOf({{{"Total", "12"}}})));
+    // The preview repaints with every frame, and the overlay over it with it.
+    const bool repainted = MainQueue::runUntil([&] { return overlayPaints.paints >= 10; });
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(repainted);
+    std::size_t draws = 0;
+    for (std::size_t at = console.find("All Text: "); at != std::string::npos; at = console.find("All Text: ", at + 1))
+        ++draws;
+    EXPECT_EQ(draws, 1u) << "one draw for the one result, however often it is painted";
+    EXPECT_EQ(screen->drawingView->allText(), QStringList({"Total", "12", "\n"}));
+}
+
+TEST_F(CaptureScreenTest, EveryScreenIsWholeAtTheWindowsSmallestSize) {
+    window.resize(400, 300);
+    EXPECT_EQ(window.size(), QSize(640, 520)) << "the window keeps its minimum size";
+    const std::function<std::unique_ptr<ui::ViewController>()> screens[] = {
+        [] { return std::make_unique<OnboardingViewControllerV2>(); },
+        [] { return std::make_unique<MainNavigationController>(instantiateFromStoryboard<CaptureViewController>()); },
+        [] {
+            auto textOptions = instantiateFromStoryboard<TextOptionsViewController>();
+            textOptions->text = QStringLiteral("Total 12 \n");
+            return std::make_unique<MainNavigationController>(std::move(textOptions));
+        },
+        [] { return std::make_unique<MainNavigationController>(std::make_unique<PersistedScansViewController>()); },
+    };
+    window.makeKeyAndVisible();
+    for (const auto &make : screens) {
+        window.setRootViewController(make());
+        MainQueue::runUntilIdle();
+        const QString name = QString::fromLatin1(window.rootViewController()->metaObject()->className());
+        for (QWidget *widget : window.findChildren<QWidget *>()) {
+            if (!widget->isVisibleTo(&window) || !(qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLabel *>(widget)))
+                continue;
+            EXPECT_EQ(shownPart(widget), inWindow(widget, widget->rect()))
+                << name.toStdString() << ": " << widget->objectName().toStdString() << " is cut off";
+            EXPECT_GE(widget->width(), widget->minimumSizeHint().width())
+                << name.toStdString() << ": " << widget->objectName().toStdString() << " is squeezed";
+        }
+    }
 }
 
 TEST_F(CaptureScreenTest, TheSearchAlertSetsOrClearsTheHighlight) {
@@ -190,11 +336,13 @@ TEST_F(CaptureScreenTest, TheZoomSliderClampsToTheCamera) {
     camera = std::make_shared<FakeCameraDevice>(options);
     show();
     ASSERT_TRUE(screen->didStart);
+    EXPECT_EQ(screen->zoomSlider->maximumValue(), 10.0f) << "at most 10, whatever the camera allows";
     const struct {
         float slider;
         double zoom;
         const char *line;
-    } cases[] = {{12.0f, 10.0, "Value: 12"}, {0.5f, 1.0, "Value: 0.5"}, {2.5f, 2.5, "Value: 2.5"}};
+    } cases[] = {{12.0f, 10.0, "Value: 12"}, {0.5f, 1.0, "Value: 0.5"}, {2.5f, 2.5, "Value: 2.5"},
+                 {1.162f, double(1.162f), "Value: 1.162"}};
     for (const auto &c : cases) {
         ::testing::internal::CaptureStdout();
         screen->zoomValueChanged(c.slider);
@@ -202,6 +350,41 @@ TEST_F(CaptureScreenTest, TheZoomSliderClampsToTheCamera) {
         EXPECT_NE(console.find(std::string(c.line) + "\n"), std::string::npos) << console;
         EXPECT_DOUBLE_EQ(screen->videoCapture->currentZoomFactor, c.zoom);
     }
+}
+
+TEST_F(CaptureScreenTest, TheZoomSliderEndsAtTheCamerasMaximum) {
+    FakeCameraDevice::Options options;
+    options.maxZoomFactor = 4;
+    camera = std::make_shared<FakeCameraDevice>(options);
+    show();
+    ASSERT_TRUE(screen->didStart);
+    EXPECT_EQ(screen->zoomSlider->minimumValue(), 1.0f);
+    EXPECT_EQ(screen->zoomSlider->maximumValue(), 4.0f);
+}
+
+TEST_F(CaptureScreenTest, ACameraThatCannotBeUsedSaysHowToChooseAnother) {
+    const auto message = [&] { return screen->view()->findChild<QLabel *>(QStringLiteral("cameraMessage")); };
+    FakeCameraDevice::Options busy;
+    busy.openError = QStringLiteral("Device or resource busy");
+    FakeCameraDevice::Options vanishing;
+    vanishing.framesBeforeFailure = 2;
+    const struct {
+        std::optional<FakeCameraDevice::Options> camera;
+        const char *says;
+    } cases[] = {{std::nullopt, "could not be opened"}, {busy, "could not be opened"}, {vanishing, "stopped"}};
+    for (const auto &c : cases) {
+        camera = c.camera ? std::make_shared<FakeCameraDevice>(*c.camera) : nullptr;
+        show();
+        ASSERT_TRUE(MainQueue::runUntil([&] { return message()->isVisible(); })) << c.says;
+        EXPECT_TRUE(message()->text().contains(QLatin1String(c.says))) << message()->text().toStdString();
+        EXPECT_TRUE(message()->text().contains(QLatin1String("--camera")));
+        EXPECT_TRUE(screen->drawingView->geometry().contains(message()->geometry())) << "over the picture";
+    }
+
+    camera = std::make_shared<FakeCameraDevice>(FakeCameraDevice::Options{});
+    show();
+    ASSERT_TRUE(MainQueue::runUntil([&] { return recognizer->requests() > 0; }));
+    EXPECT_FALSE(message()->isVisible()) << "a working camera shows no such line";
 }
 
 TEST_F(CaptureScreenTest, APhotosLinesBecomeTheText) {

@@ -73,6 +73,9 @@ TEST(DeepLinkForm, ReadingTheNumberBack) {
         {"lumquist://deeplink", std::nullopt, false},
         {"lumquist://deeplink/abc", std::nullopt, false},
         {"lumquist://deeplink/x/1670652878.0", 1670652878.0, true},     // the last component counts
+        {"lumquist://deeplink/1670652878.0/", 1670652878.0, true},      // a trailing slash does not count
+        {"lumquist://deeplink/1670652878.0//", 1670652878.0, true},
+        {"lumquist://deeplink//", std::nullopt, false},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(DeepLink::secondsSince1970(link(c.url)), c.number) << c.url;

@@ -10,9 +10,12 @@
 
 namespace {
 
+// Where the slicer's own coordinates start in its widget.
+constexpr QPoint origin(SlicerView::handleReach, SlicerView::handleReach);
+
 // A mouse event for a handle at a point in the slicer's coordinates.
 void send(ui::ImageView *handle, QEvent::Type type, QPointF point) {
-    const QPointF local = point - QPointF(handle->pos());
+    const QPointF local = point - QPointF(handle->pos() - origin);
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, local, handle->mapToGlobal(local), button, buttons, Qt::NoModifier);
@@ -30,7 +33,9 @@ void drag(ui::ImageView *handle, QPointF from, std::initializer_list<QPointF> th
     send(handle, QEvent::MouseButtonRelease, last);
 }
 
-QPointF handleCenter(QWidget *handle) { return QRectF(handle->geometry()).center(); }
+// A handle's frame in the slicer's own coordinates.
+QRect handleFrame(QWidget *handle) { return handle->geometry().translated(-origin); }
+QPointF handleCenter(QWidget *handle) { return QRectF(handleFrame(handle)).center(); }
 
 // The outline as four segments: top, right, bottom, left.
 QList<QPointF> outlinePoints(const SlicerView &slicer) {
@@ -54,8 +59,9 @@ TEST(SlicerView, StartsWithHandlesFromTheFrameAndOneOutline) {
     container.resize(390, 640);
     SlicerView slicer(QRect(20, 20, 350, 600), &container);
 
-    EXPECT_EQ(slicer.upperLimiterView()->geometry(), QRect(326, 256, 44, 44));
-    EXPECT_EQ(slicer.lowerLimiterView()->geometry(), QRect(-24, 322, 44, 44));
+    EXPECT_EQ(slicer.frame(), QRect(20, 20, 350, 600));
+    EXPECT_EQ(handleFrame(slicer.upperLimiterView()), QRect(326, 256, 44, 44));
+    EXPECT_EQ(handleFrame(slicer.lowerLimiterView()), QRect(-24, 322, 44, 44));
     EXPECT_EQ(slicer.upperLimitCenter(), QPointF(348, 278));
     EXPECT_EQ(slicer.lowerLimitCenter(), QPointF(-2, 344));
     EXPECT_EQ(slicer.sliceRect(), QRectF(-2, 278, 350, 66));
@@ -127,7 +133,34 @@ TEST(SlicerView, DraggedHandlesStayInTheirQuarters) {
         EXPECT_EQ(slicer.sliceRect(), QRectF(QPointF(lower.x(), upper.y()), QPointF(upper.x(), lower.y())));
         ASSERT_EQ(slicer.shapeLayers().size(), 1);
         EXPECT_EQ(outlinePoints(slicer), expectedOutline(upper, lower));
+        EXPECT_TRUE(slicer.rect().contains(slicer.upperLimiterView()->geometry())) << "the upper handle is whole";
+        EXPECT_TRUE(slicer.rect().contains(slicer.lowerLimiterView()->geometry())) << "the lower handle is whole";
     }
+}
+
+TEST(SlicerView, ANewFrameKeepsTheHandlesInPlaceOnIt) {
+    QWidget container;
+    container.resize(900, 700);
+    SlicerView slicer(QRect(20, 20, 400, 600), &container);
+    EXPECT_TRUE(slicer.rect().contains(slicer.upperLimiterView()->geometry())) << "whole from the start";
+    EXPECT_TRUE(slicer.rect().contains(slicer.lowerLimiterView()->geometry())) << "whole from the start";
+    drag(slicer.upperLimiterView(), QPointF(398, 278), {QPointF(300, 100)});
+    drag(slicer.lowerLimiterView(), QPointF(-2, 344), {QPointF(100, 500)});
+
+    slicer.setFrame(QRect(30, 10, 800, 300));
+    EXPECT_EQ(slicer.frame(), QRect(30, 10, 800, 300));
+    EXPECT_EQ(slicer.geometry(), QRect(30, 10, 800, 300).adjusted(-origin.x(), -origin.y(), origin.x(), origin.y()));
+    EXPECT_EQ(slicer.upperLimitCenter(), QPointF(600, 50));
+    EXPECT_EQ(slicer.lowerLimitCenter(), QPointF(200, 250));
+    EXPECT_EQ(handleCenter(slicer.upperLimiterView()), QPointF(600, 50));
+    EXPECT_EQ(handleCenter(slicer.lowerLimiterView()), QPointF(200, 250));
+    ASSERT_EQ(slicer.shapeLayers().size(), 1);
+    EXPECT_EQ(outlinePoints(slicer), expectedOutline(QPointF(600, 50), QPointF(200, 250)));
+
+    // Narrower than the handles' margins: each handle is clamped as a drag would be.
+    slicer.setFrame(QRect(30, 10, 40, 300));
+    EXPECT_EQ(slicer.upperLimitCenter(), QPointF(42, 50)) << "x at least 40 / 2 + 22";
+    EXPECT_EQ(slicer.lowerLimitCenter(), QPointF(-2, 250)) << "x at most 40 / 2 - 22";
 }
 
 TEST(SlicerView, EveryMoveRebuildsTheOutlineAndDragsStartWhereTheLastEnded) {
@@ -168,7 +201,7 @@ TEST(SlicerView, DrawsTheOutlineStrokedButNotFilled) {
 
     QImage image(slicer.size(), QImage::Format_ARGB32);
     image.fill(Qt::white);
-    slicer.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    slicer.render(&image, -origin, QRegion(), QWidget::DrawChildren);
     for (const QPoint onLine : {QPoint(200, 278), QPoint(348, 400), QPoint(200, 500), QPoint(50, 400)})
         EXPECT_EQ(image.pixelColor(onLine), QColor(Qt::blue)) << onLine.x() << ", " << onLine.y();
     EXPECT_EQ(image.pixelColor(200, 400), QColor(Qt::white));

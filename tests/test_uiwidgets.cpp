@@ -17,8 +17,11 @@
 #include "ui/Window.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -660,6 +663,45 @@ TEST(UiImagePicker, PresentedItAsksForAFileAndKeepsThePresenterOnScreen) {
     dialog->reject();
     EXPECT_EQ(delegate.cancels, 1);
     shown->dismiss(false);
+}
+
+TEST(UiImagePicker, AsksInThePicturesFolderOrElseAtHomeWithNoNameTyped) {
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QString home = TestEnvironment::root() + "/picker-home";
+    QDir(home).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(home + "/.config"));
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8()); // no user-dirs file: Pictures is the default
+
+    const auto askedIn = [](const QString &expected) {
+        ui::Window window;
+        window.setRootViewController(std::make_unique<ui::ViewController>());
+        window.makeKeyAndVisible();
+        PickerDelegate delegate;
+        auto picker = std::make_unique<ui::ImagePicker>();
+        picker->delegate = &delegate;
+        ui::ImagePicker *shown = picker.get();
+        window.rootViewController()->present(std::move(picker), false);
+        ASSERT_TRUE(MainQueue::runUntil([&] { return window.findChild<QFileDialog *>() != nullptr; }));
+        auto *dialog = window.findChild<QFileDialog *>();
+        EXPECT_EQ(QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(),
+                  QFileInfo(expected).canonicalFilePath());
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+            EXPECT_EQ(name->text(), QString()) << "no file name typed";
+        }
+        dialog->reject();
+        shown->dismiss(false);
+    };
+    askedIn(home);
+    ASSERT_TRUE(QDir().mkpath(home + "/Pictures"));
+    askedIn(home + "/Pictures");
+
+    qputenv("HOME", oldHome);
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 #include "test_uiwidgets.moc"

@@ -1,7 +1,8 @@
 // Writes pictures of the app's screens to PNG files for review:
 //   lumquist-screenshots OUTPUT_DIR
-// Runs without a display (QT_QPA_PLATFORM=offscreen), with a store of its own and the bundled
-// sample video as the camera.
+// Each screen is drawn in the app's window at its default size and at its minimum size
+// (NAME-WxH.png), after its transitions have finished. Runs without a display
+// (QT_QPA_PLATFORM=offscreen), with a store of its own and the bundled sample video as the camera.
 #include "CameraDevice.h"
 #include "CaptureViewController.h"
 #include "MainNavigationController.h"
@@ -23,25 +24,94 @@
 
 namespace {
 
-bool save(QWidget *view, const QString &path) {
-    QApplication::processEvents();
-    const bool saved = view->grab().save(path);
-    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
-    return saved;
-}
-
-bool save(ui::ViewController &controller, const QString &path) {
-    QWidget *view = controller.view();
-    view->resize(390, 844);
-    view->show();
-    return save(view, path);
-}
+// Longer than every transition of the app (the capture screen's fade-in takes 1 s).
+constexpr int settleMs = 1300;
 
 void runFor(int ms) {
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
+
+class Shooter {
+public:
+    Shooter(QString folder, QSize size) : out(std::move(folder)), size(size) {}
+
+    // A window of this size, shown with the controller as its root.
+    std::unique_ptr<ui::Window> show(std::unique_ptr<ui::ViewController> root) const {
+        auto window = std::make_unique<ui::Window>();
+        window->resize(size);
+        window->setRootViewController(std::move(root));
+        window->makeKeyAndVisible();
+        return window;
+    }
+
+    // Waits for transitions to end, then writes the window's picture.
+    bool save(ui::Window &window, const QString &name, int waitMs = settleMs) const {
+        runFor(waitMs);
+        const QString path = QStringLiteral("%1/%2-%3x%4.png").arg(out, name).arg(size.width()).arg(size.height());
+        const bool saved = window.size() == size && window.grab().save(path);
+        std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
+        return saved;
+    }
+
+    bool onboarding() const {
+        auto controller = std::make_unique<OnboardingViewControllerV2>();
+        OnboardingViewControllerV2 *screen = controller.get();
+        auto window = show(std::move(controller));
+        bool ok = save(*window, QStringLiteral("onboarding-1"));
+        screen->continueButton->click();
+        ok &= save(*window, QStringLiteral("onboarding-2"));
+        screen->continueButton->click();
+        ok &= save(*window, QStringLiteral("onboarding-3"));
+        return ok;
+    }
+
+    bool launch() const {
+        auto window = show(std::make_unique<ViewController>());
+        return save(*window, QStringLiteral("launch"));
+    }
+
+    // The camera screen with the sample read live, then the screens it leads to.
+    bool captureAndOnwards() const {
+        CameraDevice::setPreferredSource(CameraDevice::sampleVideoPath());
+        auto capture = instantiateFromStoryboard<CaptureViewController>();
+        CaptureViewController *captureScreen = capture.get();
+        auto navigation = std::make_unique<MainNavigationController>(std::move(capture));
+        MainNavigationController *stack = navigation.get();
+        auto window = show(std::move(navigation));
+        bool ok = save(*window, QStringLiteral("capture"), 4000);
+
+        captureScreen->sliceTapped();
+        ok &= save(*window, QStringLiteral("capture-slicing"));
+        captureScreen->sliceTapped();
+        runFor(1500); // a recognition without the slice
+
+        captureScreen->drawingView->grab();
+        captureScreen->captureButtonTapped();
+        ok &= save(*window, QStringLiteral("text-options"));
+
+        Persistence().setScans({{QStringLiteral("Invoice 2041"), QStringLiteral("Invoice 2041 Total 12.50\n"), Date::now()},
+                                {QStringLiteral("Recipe"), QStringLiteral("Flour 200 g\n"),
+                                 Date(Date::now().timeIntervalSinceReferenceDate - 86400 * 3)}});
+        stack->popViewController(false);
+        runFor(300);
+        captureScreen->scansButtonTapped();
+        ok &= save(*window, QStringLiteral("saved-scans"));
+        return ok;
+    }
+
+    // A camera that cannot be opened.
+    bool captureWithoutCamera() const {
+        CameraDevice::setPreferredSource(out + QStringLiteral("/no-such-camera.webm"));
+        auto window = show(std::make_unique<MainNavigationController>(instantiateFromStoryboard<CaptureViewController>()));
+        return save(*window, QStringLiteral("capture-no-camera"));
+    }
+
+private:
+    QString out;
+    QSize size;
+};
 
 } // namespace
 
@@ -53,41 +123,15 @@ int main(int argc, char **argv) {
     const QString out = app.arguments().value(1, QStringLiteral("screenshots"));
     QDir().mkpath(out);
     registerStoryboardScenes();
-    CameraDevice::setPreferredSource(CameraDevice::sampleVideoPath());
+
+    const ui::Window probe;
     bool ok = true;
-
-    OnboardingViewControllerV2 onboarding;
-    for (int page = 0; page < 3; ++page) {
-        onboarding.currentPage = page;
-        onboarding.view();
-        onboarding.showPage();
-        ok &= save(onboarding, QStringLiteral("%1/onboarding-%2.png").arg(out).arg(page + 1));
+    for (const QSize size : {probe.size(), probe.minimumSize()}) {
+        const Shooter shooter(out, size);
+        ok &= shooter.onboarding();
+        ok &= shooter.launch();
+        ok &= shooter.captureAndOnwards();
+        ok &= shooter.captureWithoutCamera();
     }
-    ViewController launch;
-    ok &= save(launch, out + QStringLiteral("/launch.png"));
-
-    // The camera screen with the sample read live, then the screens it leads to.
-    ui::Window window;
-    auto capture = instantiateFromStoryboard<CaptureViewController>();
-    CaptureViewController *captureScreen = capture.get();
-    auto navigation = std::make_unique<MainNavigationController>(std::move(capture));
-    MainNavigationController *stack = navigation.get();
-    window.setRootViewController(std::move(navigation));
-    window.makeKeyAndVisible();
-    runFor(4000);
-    ok &= save(&window, out + QStringLiteral("/capture.png"));
-
-    captureScreen->drawingView->grab();
-    captureScreen->captureButtonTapped();
-    runFor(800);
-    ok &= save(&window, out + QStringLiteral("/text-options.png"));
-
-    Persistence().setScans({{QStringLiteral("Invoice 2041"), QStringLiteral("Invoice 2041 Total 12.50\n"), Date::now()},
-                            {QStringLiteral("Recipe"), QStringLiteral("Flour 200 g\n"), Date(Date::now().timeIntervalSinceReferenceDate - 86400 * 3)}});
-    stack->popViewController(false);
-    runFor(300);
-    captureScreen->scansButtonTapped();
-    runFor(800);
-    ok &= save(&window, out + QStringLiteral("/saved-scans.png"));
     return ok ? 0 : 1;
 }

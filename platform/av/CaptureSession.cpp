@@ -105,6 +105,7 @@ void CaptureSession::startRunning() {
         source = input->openSource(error);
         if (!source) {
             Console::print(QStringLiteral("Camera %1 could not start: %2").arg(input->device()->localizedName(), error));
+            reportRuntimeError(false, error);
             return;
         }
     }
@@ -112,6 +113,21 @@ void CaptureSession::startRunning() {
     // Without an input the session runs and delivers nothing.
     if (source)
         m_thread = std::jthread([this, source](std::stop_token stop) { capture(stop, source); });
+}
+
+void CaptureSession::setRuntimeErrorHandler(RuntimeErrorHandler handler) {
+    std::lock_guard lock(m_mutex);
+    m_runtimeErrorHandler = std::move(handler);
+}
+
+void CaptureSession::reportRuntimeError(bool whileRunning, const QString &error) {
+    RuntimeErrorHandler handler;
+    {
+        std::lock_guard lock(m_mutex);
+        handler = m_runtimeErrorHandler;
+    }
+    if (handler)
+        handler(whileRunning, error);
 }
 
 void CaptureSession::stopRunning() {
@@ -136,6 +152,7 @@ void CaptureSession::capture(std::stop_token stop, std::shared_ptr<FrameSource> 
             if (!stop.stop_requested()) {
                 Console::print(QStringLiteral("Camera %1 stopped: %2").arg(device->localizedName(), error));
                 m_running.store(false);
+                reportRuntimeError(true, error);
             }
             return;
         }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
+
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -45,8 +48,14 @@ public:
     void stopRunning();
     bool isRunning() const;
 
+    // Told when the camera cannot start (`whileRunning` false) or fails while running (true), with
+    // the reason; called on the thread that found it (the starting thread or the capture thread).
+    using RuntimeErrorHandler = std::function<void(bool whileRunning, const QString &error)>;
+    void setRuntimeErrorHandler(RuntimeErrorHandler handler);
+
 private:
     void capture(std::stop_token stop, std::shared_ptr<FrameSource> source);
+    void reportRuntimeError(bool whileRunning, const QString &error);
 
     mutable std::mutex m_mutex; // the fields below; not held while a frame is delivered
     int m_openConfigurations = 0;
@@ -54,6 +63,7 @@ private:
     std::shared_ptr<CaptureDeviceInput> m_input;
     std::vector<std::shared_ptr<VideoDataOutput>> m_outputs;
     std::vector<std::weak_ptr<LatestFrame>> m_previews;
+    RuntimeErrorHandler m_runtimeErrorHandler;
 
     std::mutex m_runMutex; // start and stop
     std::atomic<bool> m_running{false};

@@ -15,16 +15,21 @@ public:
 
     QSize aspectRatio() const { return ratio; }
     void setAspectRatio(QSize aspectRatio);
-    // The rectangle the children fill, in this view's coordinates.
+    // The rectangle the children fill, in this view's coordinates, within its contents margins.
     QRect contentRect() const;
     // Lays the children out now; a hidden view would only do so when it is shown.
     void layoutChildren();
+    // Makes a child stand out of the content rectangle by `outset` on every side (for handles
+    // that reach past the picture's edge); keep that much room with the contents margins.
+    void setOutset(QWidget *child, int outset);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void childEvent(QChildEvent *event) override;
 
 private:
+    static QRect childRect(const QObject *child, const QRect &content);
+
     QSize ratio{4, 3};
 };
 

@@ -1,5 +1,7 @@
 #include "ImagePicker.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -18,6 +20,15 @@ QString imageFilter() {
     for (const QByteArray &format : QImageReader::supportedImageFormats())
         patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
     return QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+// The pictures folder when there is one, else the home folder. The dialog reads a folder that
+// does not exist as a file name to type, so only an existing one is handed to it.
+QString startFolder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
 }
 
 } // namespace
@@ -65,8 +76,7 @@ void ImagePicker::viewDidAppear(bool) {
 
 void ImagePicker::askForFile() {
     closeFileDialog();
-    fileDialog = new QFileDialog(view()->window(), QStringLiteral("Choose a Photo"),
-                                 QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), imageFilter());
+    fileDialog = new QFileDialog(view()->window(), QStringLiteral("Choose a Photo"), startFolder(), imageFilter());
     fileDialog->setAttribute(Qt::WA_DeleteOnClose);
     fileDialog->setFileMode(QFileDialog::ExistingFile);
     // Queued: the dialog has closed by the time the file is read.
