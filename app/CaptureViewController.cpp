@@ -49,6 +49,9 @@ CaptureViewController::~CaptureViewController() {
     // No frame may reach this screen once it starts going: the camera and its queue go first.
     videoCapture.reset();
     delegateHandle.reset();
+    // A recognition in flight is stopped rather than waited for; its result would find no screen.
+    if (recognizer)
+        recognizer->cancel();
 }
 
 std::shared_ptr<TextRecognizer> CaptureViewController::textRecognizer() {

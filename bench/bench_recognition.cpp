@@ -1,6 +1,7 @@
 // Recognition latency of one 640x480 frame through the app's recognizer, result on the main
 // queue included: a scanned page and a camera-like view of it (tilted, unevenly lit, blurred,
-// noisy, JPEG). The target: a median of 100 ms or less on one core.
+// noisy, JPEG), read by one engine and by the pool the app would use on this machine.
+#include "TesseractTextRecognizer.h"
 #include "TextRecognizer.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,31 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+
 namespace {
+
+// One recognizer per engine count; they end before the engine library's caches do.
+std::map<int, std::shared_ptr<TextRecognizer>> &recognizers() {
+    static std::map<int, std::shared_ptr<TextRecognizer>> byEngines;
+    return byEngines;
+}
+
+// Loaded before it is timed.
+std::shared_ptr<TextRecognizer> recognizerWith(int engines) {
+    std::shared_ptr<TextRecognizer> &recognizer = recognizers()[engines];
+    if (!recognizer) {
+        recognizer = std::make_shared<TesseractTextRecognizer>(QString(), engines);
+        // The model loads on the first recognition; it is not part of a frame's latency.
+        QImage blank(64, 32, QImage::Format_Grayscale8);
+        blank.fill(Qt::white);
+        bool done = false;
+        recognizer->process(blank, [&](auto, auto) { done = true; });
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return recognizer;
+}
 
 void recognizeFile(benchmark::State &state, const char *path) {
     const QImage image(QString::fromUtf8(path));
@@ -16,7 +41,9 @@ void recognizeFile(benchmark::State &state, const char *path) {
         state.SkipWithError("image missing");
         return;
     }
-    const std::shared_ptr<TextRecognizer> recognizer = TextRecognizer::shared();
+    const int engines = state.range(0) > 0 ? int(state.range(0)) : TesseractTextRecognizer::defaultEngineCount();
+    const std::shared_ptr<TextRecognizer> recognizer = recognizerWith(engines);
+    state.counters["engines"] = engines;
     for (auto _ : state) {
         bool done = false;
         recognizer->process(image, [&](std::optional<RecognizedText> text, std::optional<QString>) {
@@ -28,29 +55,20 @@ void recognizeFile(benchmark::State &state, const char *path) {
     }
 }
 
-// The model loads on the first recognition; it is not part of a frame's latency.
-void warmUp() {
-    QImage blank(64, 32, QImage::Format_Grayscale8);
-    blank.fill(Qt::white);
-    bool done = false;
-    TextRecognizer::shared()->process(blank, [&](auto, auto) { done = true; });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
 } // namespace
 
-// Each repetition is one recognition, so the median aggregate is the median latency.
+// Each repetition is one recognition, so the median aggregate is the median latency. The argument
+// is the number of engines; 0 is the app's own choice.
 BENCHMARK_CAPTURE(recognizeFile, scan, LUMQUIST_ML_FIXTURES "/phototest.tif")
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);
+    ->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(recognizeFile, camera, LUMQUIST_ML_FIXTURES "/phototest_cam.jpg")
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);
+    ->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    warmUp();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    recognizers().clear();
     return 0;
 }

@@ -1,16 +1,20 @@
 // The whole live path of the capture screen: the file camera plays a video at 30 frames a second,
 // the camera wrapper keeps 5 a second, each kept frame becomes an image for the on-device
 // recognizer, and the result is stored on the main queue. Prints how many results a second the
-// screen gets and how long each took from its frame, and how often the overlay over the preview
-// is painted. The overlay's own draws are its "All Text: " console lines:
-//   livepath [SECONDS] [VIDEO] | grep -c "^All Text: "     (defaults: 20 s, the bundled sample video)
+// screen got over the time it really ran, how long each took from the moment its frame reached
+// the screen, the CPU time spent per second of live view, when the first result came, the peak
+// resident memory, and how often the overlay over the preview was painted.
+//   livepath [SECONDS] [VIDEO] [ENGINES]   (defaults: 20 s, the bundled sample video, the app's choice)
 #include "CameraAuthorization.h"
 #include "CameraDevice.h"
 #include "CaptureViewController.h"
+#include "FrameSource.h"
 #include "MainNavigationController.h"
 #include "StoryboardInstantiable.h"
 #include "StoryboardScenes.h"
+#include "TesseractTextRecognizer.h"
 #include "TextRecognizer.h"
+#include "VideoCapture.h"
 #include "ui/Window.h"
 
 #include <QApplication>
@@ -18,39 +22,107 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
 
-// Times each recognition of the app's recognizer, from the request to the result on the main queue.
+QElapsedTimer &benchClock() {
+    static QElapsedTimer timer;
+    return timer;
+}
+
+// When the frame being handed on by this thread reached the screen. The screen converts the frame
+// and asks the recognizer on the same thread, inside the same call.
+thread_local std::optional<qint64> frameArrival;
+
+// Stands between the camera wrapper and the screen to note each frame's arrival.
+class ArrivalStamp final : public VideoCaptureDelegate {
+public:
+    explicit ArrivalStamp(CaptureViewController *screen) : screen(screen) {}
+    void didOutputFrame(VideoCapture &capture, const std::optional<PixelBuffer> &frame,
+                        const MediaTime &timestamp) override {
+        frameArrival = benchClock().nsecsElapsed();
+        screen->didOutputFrame(capture, frame, timestamp);
+        frameArrival.reset();
+    }
+
+private:
+    CaptureViewController *screen; // outlives the camera, which the screen ends first
+};
+
+// A camera whose frames wait until the bench has put its stamp in place.
+class GatedSource final : public FrameSource {
+public:
+    GatedSource(std::unique_ptr<FrameSource> inner, std::atomic<bool> &gate) : inner(std::move(inner)), gate(gate) {}
+    std::optional<SampleBuffer> read(std::stop_token stop, QString &error) override {
+        while (!gate.load() && !stop.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return inner->read(stop, error);
+    }
+    bool waitsForConsumer() const override { return inner->waitsForConsumer(); }
+
+private:
+    std::unique_ptr<FrameSource> inner;
+    std::atomic<bool> &gate;
+};
+
+class GatedCamera final : public CameraDevice {
+public:
+    GatedCamera(std::shared_ptr<CameraDevice> inner, std::atomic<bool> &gate)
+        : CameraDevice(inner->localizedName()), inner(std::move(inner)), gate(gate) {}
+    std::unique_ptr<FrameSource> open(QString &error) override {
+        std::unique_ptr<FrameSource> source = inner->open(error);
+        return source ? std::make_unique<GatedSource>(std::move(source), gate) : nullptr;
+    }
+
+private:
+    std::shared_ptr<CameraDevice> inner;
+    std::atomic<bool> &gate;
+};
+
+// Times each recognition of the app's recognizer, from its frame's arrival to the result on the
+// main queue.
 class TimingRecognizer final : public TextRecognizer {
 public:
-    explicit TimingRecognizer(std::shared_ptr<TextRecognizer> inner) : inner(std::move(inner)) { clock.start(); }
+    explicit TimingRecognizer(std::shared_ptr<TextRecognizer> inner) : inner(std::move(inner)) {}
 
     void process(const QImage &image, Completion completion) override {
-        const qint64 start = clock.nsecsElapsed();
+        const qint64 start = frameArrival.value_or(benchClock().nsecsElapsed());
         inner->process(image, [this, start, completion = std::move(completion)](auto result, auto error) {
             {
                 std::lock_guard lock(mutex);
-                milliseconds.push_back(double(clock.nsecsElapsed() - start) / 1e6);
+                const qint64 now = benchClock().nsecsElapsed();
+                milliseconds.push_back(double(now - start) / 1e6);
+                if (!firstResult)
+                    firstResult = now;
             }
             completion(std::move(result), std::move(error));
         });
     }
+    void cancel() override { inner->cancel(); }
 
     std::vector<double> results() {
         std::lock_guard lock(mutex);
         return milliseconds;
     }
+    std::optional<qint64> first() {
+        std::lock_guard lock(mutex);
+        return firstResult;
+    }
 
 private:
     std::shared_ptr<TextRecognizer> inner;
-    QElapsedTimer clock;
     std::mutex mutex;
     std::vector<double> milliseconds;
+    std::optional<qint64> firstResult;
 };
 
 // Counts the paint events of the widget it watches.
@@ -66,9 +138,15 @@ protected:
     }
 };
 
+double cpuSeconds(const rusage &usage) {
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    benchClock().start();
     QTemporaryDir store;
     qputenv("LUMQUIST_DATA_DIR", store.path().toUtf8() + "/data");
     qputenv("LUMQUIST_RUNTIME_DIR", store.path().toUtf8() + "/run");
@@ -76,32 +154,60 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int seconds = app.arguments().value(1, QStringLiteral("20")).toInt();
-    CameraDevice::setPreferredSource(app.arguments().value(2, CameraDevice::sampleVideoPath()));
-    auto timing = std::make_shared<TimingRecognizer>(TextRecognizer::shared());
+    const QString video = app.arguments().value(2, CameraDevice::sampleVideoPath());
+    const int engines = app.arguments().value(3, QStringLiteral("0")).toInt();
+    std::atomic<bool> framesFlow{false};
+    CameraDevice::setDefaultDeviceProvider([&]() -> std::shared_ptr<CameraDevice> {
+        std::shared_ptr<CameraDevice> camera = CameraDevice::deviceForSource(video);
+        return camera ? std::make_shared<GatedCamera>(std::move(camera), framesFlow) : nullptr;
+    });
+    std::shared_ptr<TextRecognizer> recognizer = engines > 0
+        ? std::make_shared<TesseractTextRecognizer>(QString(), engines)
+        : TextRecognizer::shared();
+    auto timing = std::make_shared<TimingRecognizer>(recognizer);
     TextRecognizer::setShared(timing);
     registerStoryboardScenes();
 
-    ui::Window window;
     auto capture = instantiateFromStoryboard<CaptureViewController>();
+    CaptureViewController *screen = capture.get();
+    screen->view(); // configures and starts the camera, whose frames wait at the gate
+    if (!screen->videoCapture || !screen->didStart) {
+        std::printf("no camera for %s\n", qPrintable(video));
+        return 1;
+    }
     PaintCounter overlayPaints;
-    capture->view();
-    capture->drawingView->installEventFilter(&overlayPaints);
+    screen->drawingView->installEventFilter(&overlayPaints);
+    auto stamp = std::make_shared<ArrivalStamp>(screen);
+    screen->videoCapture->delegate = stamp;
+    framesFlow.store(true);
+
+    ui::Window window;
     window.setRootViewController(std::make_unique<MainNavigationController>(std::move(capture)));
     window.makeKeyAndVisible();
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    QElapsedTimer live;
+    live.start();
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
     QApplication::exec();
+    const double ranSeconds = double(live.nsecsElapsed()) / 1e9;
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
 
     std::vector<double> latencies = timing->results();
     if (latencies.empty()) {
-        std::printf("no recognition finished in %d s\n", seconds);
+        std::printf("no recognition finished in %.1f s\n", ranSeconds);
         return 1;
     }
     std::sort(latencies.begin(), latencies.end());
     const auto at = [&](double q) { return latencies[size_t(q * double(latencies.size() - 1))]; };
-    std::printf("recognitions: %zu in %d s (%.2f a second; the camera keeps 5 a second)\n", latencies.size(), seconds,
-                double(latencies.size()) / seconds);
+    std::printf("recognitions: %zu in %.1f s (%.2f a second; the camera keeps 5 a second)\n", latencies.size(),
+                ranSeconds, double(latencies.size()) / ranSeconds);
     std::printf("frame to result: p50 %.0f ms, p90 %.0f ms, max %.0f ms\n", at(0.5), at(0.9), latencies.back());
-    std::printf("overlay paints: %d in %d s (%.1f a second)\n", overlayPaints.paints, seconds,
-                double(overlayPaints.paints) / seconds);
+    std::printf("cpu: %.2f s per second of live view\n", (cpuSeconds(after) - cpuSeconds(before)) / ranSeconds);
+    std::printf("first result: %.2f s after start\n", double(timing->first().value_or(0)) / 1e9);
+    std::printf("peak resident memory: %.0f MB\n", double(after.ru_maxrss) / 1024.0);
+    std::printf("overlay paints: %d in %.1f s (%.1f a second)\n", overlayPaints.paints, ranSeconds,
+                double(overlayPaints.paints) / ranSeconds);
     return 0;
 }

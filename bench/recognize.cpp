@@ -1,7 +1,9 @@
-// recognize [--time N] IMAGE...
+// recognize [--engines N] [--time N] IMAGE...
 // Runs the app's text recognizer on image files and prints, per image, the recognised lines
 // joined with line breaks. With --time N it then prints the median milliseconds of N recognitions
-// of that image, after one warm-up. Errors go to standard error and make the exit status 1.
+// of that image, after one warm-up. --engines N reads with N engines instead of the app's choice.
+// Errors go to standard error and make the exit status 1.
+#include "TesseractTextRecognizer.h"
 #include "TextRecognizer.h"
 
 #include <QCoreApplication>
@@ -42,7 +44,7 @@ QString linesOf(const RecognizedText &text) {
 }
 
 int usage() {
-    std::fputs("usage: recognize [--time N] IMAGE...\n", stderr);
+    std::fputs("usage: recognize [--engines N] [--time N] IMAGE...\n", stderr);
     return 2;
 }
 
@@ -52,13 +54,18 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
     int runs = 0;
-    if (arguments.size() >= 2 && arguments.first() == QLatin1String("--time")) {
+    int engines = 0;
+    while (arguments.size() >= 2
+           && (arguments.first() == QLatin1String("--time") || arguments.first() == QLatin1String("--engines"))) {
         bool ok = false;
-        runs = arguments.at(1).toInt(&ok);
-        if (!ok || runs < 1)
+        const int value = arguments.at(1).toInt(&ok);
+        if (!ok || value < 1)
             return usage();
+        (arguments.first() == QLatin1String("--time") ? runs : engines) = value;
         arguments = arguments.mid(2);
     }
+    if (engines > 0)
+        TextRecognizer::setShared(std::make_shared<TesseractTextRecognizer>(QString(), engines));
     if (arguments.isEmpty())
         return usage();
 

@@ -49,3 +49,14 @@ void FakeTextRecognizer::answerAlways(RecognizedText result) {
     std::lock_guard lock(mutex);
     fixed = std::move(result);
 }
+
+void FakeTextRecognizer::cancel() {
+    std::lock_guard lock(mutex);
+    pending.clear();
+    ++cancelCount;
+}
+
+int FakeTextRecognizer::cancels() const {
+    std::lock_guard lock(mutex);
+    return cancelCount;
+}

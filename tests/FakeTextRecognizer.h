@@ -11,6 +11,9 @@
 class FakeTextRecognizer final : public TextRecognizer {
 public:
     void process(const QImage &image, Completion completion) override;
+    // Drops the waiting requests unanswered.
+    void cancel() override;
+    int cancels() const;
 
     // Answers the oldest waiting request on the main queue; false when none waits.
     bool answer(std::optional<RecognizedText> result, std::optional<QString> error = std::nullopt);
@@ -26,5 +29,6 @@ private:
     QList<Completion> pending;
     QImage last;
     int count = 0;
+    int cancelCount = 0;
     std::optional<RecognizedText> fixed;
 };

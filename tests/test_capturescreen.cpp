@@ -158,6 +158,17 @@ TEST_F(CaptureScreenTest, OneRecognitionAtATime) {
     EXPECT_EQ(recognizer->requests(), 2) << "the next frame after the result starts the next recognition";
 }
 
+TEST_F(CaptureScreenTest, ClosingTheScreenCancelsTheRecognitionInFlight) {
+    show();
+    screen->didOutputFrame(*screen->videoCapture, frame(), MediaTime());
+    ASSERT_EQ(recognizer->waiting(), 1);
+    const QPointer<CaptureViewController> closing(screen);
+    window.setRootViewController(nullptr);
+    ASSERT_TRUE(MainQueue::runUntil([&] { return closing.isNull(); }));
+    EXPECT_EQ(recognizer->cancels(), 1);
+    EXPECT_FALSE(recognizer->answer(resultOf({{{"Late"}}}))) << "nothing is left to deliver";
+}
+
 TEST_F(CaptureScreenTest, CaptureJoinsTheDrawnTextsAndKeepsThemAfterAFailure) {
     show();
     screen->captureButton->click();

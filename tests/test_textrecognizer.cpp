@@ -7,12 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLoggingCategory>
+#include <QPainter>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <latch>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -199,4 +202,140 @@ TEST(TextRecognizer, AnInstalledRecognizerIsTheSharedOne) {
     ASSERT_TRUE(completed.text);
     EXPECT_EQ(lines(*completed.text), QStringLiteral("Total 12"));
     EXPECT_EQ(fake->requests(), 1);
+}
+
+namespace {
+
+// Every line's words, in reading order.
+QList<QStringList> wordsOf(const RecognizedText &text) {
+    QList<QStringList> lines;
+    for (const auto &block : text.blocks)
+        for (const auto &line : block.lines) {
+            QStringList words;
+            for (const auto &element : line.elements)
+                words.append(element.text);
+            lines.append(words);
+        }
+    return lines;
+}
+
+QList<QRectF> lineFrames(const RecognizedText &text) {
+    QList<QRectF> frames;
+    for (const auto &block : text.blocks)
+        for (const auto &line : block.lines)
+            frames.append(line.frame);
+    return frames;
+}
+
+// The recognizer's diagnostics while it lives, so a test can wait for what the engine did.
+class RecognizerLog {
+public:
+    RecognizerLog() {
+        std::lock_guard lock(mutex());
+        QLoggingCategory::setFilterRules(QStringLiteral("lumquist.ml.textrecognizer.debug=true"));
+        previous = qInstallMessageHandler(&RecognizerLog::handle);
+        lines().clear();
+    }
+    ~RecognizerLog() {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QStringLiteral("lumquist.ml.textrecognizer.debug=false"));
+    }
+    bool has(const QString &start) const {
+        std::lock_guard lock(mutex());
+        return std::any_of(lines().begin(), lines().end(), [&](const QString &line) { return line.startsWith(start); });
+    }
+    // Waits on this thread (the main queue keeps running) until the line was written.
+    bool waitFor(const QString &start) const {
+        return MainQueue::runUntil([&] { return has(start); }, 120s);
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &context, const QString &message) {
+        if (qstrcmp(context.category, "lumquist.ml.textrecognizer") != 0)
+            return;
+        std::lock_guard lock(mutex());
+        lines().append(message);
+    }
+    static std::mutex &mutex() {
+        static std::mutex instance;
+        return instance;
+    }
+    static QStringList &lines() {
+        static QStringList instance;
+        return instance;
+    }
+    QtMessageHandler previous = nullptr;
+};
+
+// A page so full of text that one engine reads it for seconds.
+QImage longPage() {
+    const QImage page(QStringLiteral(LUMQUIST_ML_FIXTURES "/phototest.tif"));
+    QImage tiled(page.width() * 4, page.height() * 4, QImage::Format_RGB32);
+    QPainter painter(&tiled);
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            painter.drawImage(column * page.width(), row * page.height(), page);
+    return tiled;
+}
+
+} // namespace
+
+// The same words in the same order from one engine and from several reading bands at once, each
+// line framed where one engine frames it.
+TEST(TextRecognizer, SeveralEnginesReadWhatOneReads) {
+    const QImage image(QStringLiteral(LUMQUIST_ML_FIXTURES "/phototest.tif"));
+    ASSERT_FALSE(image.isNull());
+    TesseractTextRecognizer one(QString(), 1);
+    TesseractTextRecognizer four(QString(), 4);
+    ASSERT_EQ(four.engineCount(), 4);
+    const Completed single = recognize(one, image);
+    const Completed banded = recognize(four, image);
+    ASSERT_TRUE(single.text && banded.text);
+    // A band sees less of the page than the whole: it may judge a letter's case differently.
+    const auto folded = [](QList<QStringList> lines) {
+        for (QStringList &words : lines)
+            for (QString &word : words)
+                word = word.toLower();
+        return lines;
+    };
+    EXPECT_EQ(folded(wordsOf(*banded.text)), folded(wordsOf(*single.text))) << lines(*banded.text).toStdString();
+    EXPECT_EQ(banded.text->blocks.size(), single.text->blocks.size());
+    const QList<QRectF> expected = lineFrames(*single.text);
+    const QList<QRectF> frames = lineFrames(*banded.text);
+    ASSERT_EQ(frames.size(), expected.size());
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(frames[i].top(), expected[i].top(), 2);
+        EXPECT_NEAR(frames[i].bottom(), expected[i].bottom(), 2);
+        EXPECT_NEAR(frames[i].left(), expected[i].left(), 2);
+        EXPECT_NEAR(frames[i].right(), expected[i].right(), 2);
+    }
+}
+
+TEST(TextRecognizer, CancellingStopsTheEngineAndDeliversNothing) {
+    const QImage page = longPage();
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "cancelled");
+        RecognizerLog log;
+        auto recognizer = std::make_unique<TesseractTextRecognizer>(QString(), 1);
+        bool delivered = false;
+        recognizer->process(page, [&](auto, auto) { delivered = true; });
+        recognizer->process(page, [&](auto, auto) { delivered = true; });
+        ASSERT_TRUE(log.waitFor(QStringLiteral("reading ")));
+        if (destroy) {
+            recognizer.reset();
+            EXPECT_TRUE(log.has(QStringLiteral("stopped reading at a cancel"))) << "it did not wait for the whole page";
+        } else {
+            recognizer->cancel();
+            ASSERT_TRUE(log.waitFor(QStringLiteral("stopped reading at a cancel")));
+        }
+        MainQueue::runUntilIdle();
+        EXPECT_FALSE(delivered);
+        if (recognizer) {
+            // Later requests are not affected.
+            const Completed after = recognize(*recognizer, QImage(QStringLiteral(LUMQUIST_ML_FIXTURES "/phototest.tif")));
+            EXPECT_TRUE(after.text);
+            EXPECT_FALSE(delivered);
+        }
+    }
 }

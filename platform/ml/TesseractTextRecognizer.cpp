@@ -1,5 +1,6 @@
 #include "TesseractTextRecognizer.h"
 
+#include "BandCutter.h"
 #include "DispatchQueue.h"
 
 #include <QLoggingCategory>
@@ -8,14 +9,21 @@
 
 #include <leptonica/allheaders.h>
 #include <omp.h>
+#include <sched.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
-Q_LOGGING_CATEGORY(lcTextRecognizer, "lumquist.ml.textrecognizer")
+// Its debug lines (what each engine reads, where a cancel stopped it) are off unless asked for.
+Q_LOGGING_CATEGORY(lcTextRecognizer, "lumquist.ml.textrecognizer", QtWarningMsg)
 
 namespace {
 
@@ -27,6 +35,7 @@ constexpr int kSourceResolution = 150;
 // Tilts are undone when measured with at least this confidence and this size (degrees).
 constexpr float kMinSkewConfidence = 3.0f;
 constexpr float kMinSkewDegrees = 0.1f;
+constexpr int kMaxEngines = 4;
 
 struct PixDeleter {
     void operator()(Pix *pix) const { pixDestroy(&pix); }
@@ -49,6 +58,19 @@ PixPtr grayPix(const QImage &image) {
     return pix;
 }
 
+QImage grayImage(Pix *pix) {
+    QImage image(pixGetWidth(pix), pixGetHeight(pix), QImage::Format_Grayscale8);
+    const l_uint32 *data = pixGetData(pix);
+    const int wordsPerLine = pixGetWpl(pix);
+    for (int y = 0; y < image.height(); ++y) {
+        const l_uint32 *line = data + y * wordsPerLine;
+        uchar *target = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            target[x] = uchar(GET_DATA_BYTE(line, x));
+    }
+    return image;
+}
+
 // Turns the page upright when it is tilted. Answers the rotated image (or none when it stays as
 // it is) and the mapping from the rotated image back to the original's pixels.
 std::pair<PixPtr, QTransform> straightened(Pix *pix) {
@@ -68,55 +90,44 @@ std::pair<PixPtr, QTransform> straightened(Pix *pix) {
 }
 
 // Whole pixels, so that frames united from others contain them exactly.
-QRectF frameOf(const tesseract::PageIterator &iterator, tesseract::PageIteratorLevel level, const QTransform &back,
+QRectF frameOf(const tesseract::PageIterator &iterator, tesseract::PageIteratorLevel level, const QTransform &toPage,
                const QRect &bounds) {
     int left = 0, top = 0, right = 0, bottom = 0;
     iterator.BoundingBox(level, &left, &top, &right, &bottom);
-    return QRectF(back.mapRect(QRect(left, top, right - left, bottom - top)) & bounds);
+    return QRectF(toPage.mapRect(QRect(left, top, right - left, bottom - top)) & bounds);
 }
 
-struct Outcome {
-    std::optional<RecognizedText> text;
-    std::optional<QString> error;
-};
+// The cores this process may run on (taskset and cgroup cpusets included).
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
 
 } // namespace
 
+struct TesseractTextRecognizer::Outcome {
+    std::optional<RecognizedText> text;
+    std::optional<QString> error;
+    bool cancelled = false;
+};
+
+// Requests are numbered; cancelling marks every number given out so far. Shared with the work in
+// flight, which may outlive the recognizer on the main queue.
+struct TesseractTextRecognizer::Tickets {
+    std::atomic<std::uint64_t> next{0};
+    std::atomic<std::uint64_t> cancelledBelow{0};
+
+    bool cancelled(std::uint64_t ticket) const { return ticket < cancelledBelow.load(); }
+};
+
 class TesseractTextRecognizer::Engine {
 public:
-    explicit Engine(QString modelFolder) : modelFolder(std::move(modelFolder)) {}
+    Engine(QString modelFolder, bool reportsLoadFailure)
+        : modelFolder(std::move(modelFolder)), reportsLoadFailure(reportsLoadFailure) {}
 
-    Outcome recognize(const QImage &image) {
-        if (image.isNull() || image.width() < 1 || image.height() < 1)
-            return {std::nullopt, QStringLiteral("no image to recognise")};
-        if (const std::optional<QString> error = load())
-            return {std::nullopt, error};
-
-        PixPtr pix = grayPix(image);
-        if (!pix)
-            return {std::nullopt, QStringLiteral("the image could not be converted")};
-        // Evens out uneven light (a lamp's spot, a hand's shadow) so that one threshold fits the
-        // whole frame.
-        if (PixPtr flattened{pixBackgroundNormSimple(pix.get(), nullptr, nullptr)})
-            pix = std::move(flattened);
-        // Lines of a tilted page run into each other in a single block; upright, they part.
-        auto [rotated, back] = straightened(pix.get());
-        if (rotated)
-            pix = std::move(rotated);
-
-        api->SetImage(pix.get());
-        api->SetSourceResolution(kSourceResolution);
-        const int status = api->Recognize(nullptr);
-        RecognizedText text;
-        if (status == 0)
-            text = collect(back, image.rect());
-        api->Clear();
-        if (status != 0)
-            return {std::nullopt, QStringLiteral("recognition failed")};
-        return {std::move(text), std::nullopt};
-    }
-
-private:
     // Loads the model on first use and keeps it; a failure is kept as well.
     std::optional<QString> load() {
         if (api || loadError)
@@ -124,7 +135,7 @@ private:
         // Tesseract's networks are fastest with a single OpenMP thread; separate engines scale
         // instead. The library fixes its thread counts in its code, and OMP_THREAD_LIMIT is read
         // only when the runtime loads, so parallel regions are switched off instead (process-wide
-        // with some runtimes; nothing else here uses OpenMP).
+        // with some runtimes, per thread with others; nothing else here uses OpenMP).
         omp_set_max_active_levels(0);
         auto candidate = std::make_unique<tesseract::TessBaseAPI>();
         const QByteArray folder = modelFolder.toLocal8Bit();
@@ -138,20 +149,58 @@ private:
             loadError = QStringLiteral("no model data for \"%1\"%2")
                             .arg(QLatin1String(kModel),
                                  modelFolder.isEmpty() ? QString() : QStringLiteral(" in ") + modelFolder);
-            qCWarning(lcTextRecognizer) << *loadError;
+            if (reportsLoadFailure)
+                qCWarning(lcTextRecognizer) << *loadError;
             return loadError;
         }
-        // A frame shows part of one page: reading it as one block of text keeps lines that the
-        // page layout analysis would drop on a tilted or unevenly lit page.
+        // A frame (or a band of it) shows part of one page: reading it as one block of text keeps
+        // lines that the page layout analysis would drop on a tilted or unevenly lit page.
         candidate->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
         api = std::move(candidate);
         return std::nullopt;
     }
 
-    // Blocks, lines and words in reading order, framed in the original image's pixels. Frames are
-    // the union of the words they hold, so blank regions (such as the whole-image block Tesseract
-    // reports for a single block) vanish.
-    RecognizedText collect(const QTransform &back, const QRect &bounds) {
+    // Reads one prepared page or band; frames go through toPage into the page's pixels.
+    TesseractTextRecognizer::Outcome read(Pix *pix, const QTransform &toPage, const QRect &bounds, const Tickets &tickets,
+                 std::uint64_t ticket) {
+        if (const std::optional<QString> error = load())
+            return {std::nullopt, error};
+        struct Watch {
+            const Tickets *tickets;
+            std::uint64_t ticket;
+            bool stopped = false;
+        } watch{&tickets, ticket};
+        // The engine asks between words whether to stop.
+        tesseract::ETEXT_DESC monitor;
+        monitor.cancel = [](void *data, int) {
+            auto *watch = static_cast<Watch *>(data);
+            watch->stopped = watch->stopped || watch->tickets->cancelled(watch->ticket);
+            return watch->stopped;
+        };
+        monitor.cancel_this = &watch;
+
+        api->SetImage(pix);
+        api->SetSourceResolution(kSourceResolution);
+        qCDebug(lcTextRecognizer, "reading %dx%d pixels", pixGetWidth(pix), pixGetHeight(pix));
+        const int status = api->Recognize(&monitor);
+        if (watch.stopped)
+            qCDebug(lcTextRecognizer, "stopped reading at a cancel");
+        Outcome outcome;
+        if (tickets.cancelled(ticket))
+            outcome.cancelled = true;
+        else if (status != 0)
+            outcome.error = QStringLiteral("recognition failed");
+        else
+            outcome.text = collect(toPage, bounds);
+        api->Clear();
+        return outcome;
+    }
+
+private:
+    // Blocks, lines and words in reading order, framed in the page's pixels. Frames are the union
+    // of the words they hold, so blank regions (such as the whole-image block Tesseract reports
+    // for a single block) vanish.
+    RecognizedText collect(const QTransform &toPage, const QRect &bounds) {
         RecognizedText text;
         std::unique_ptr<tesseract::ResultIterator> iterator(api->GetIterator());
         if (!iterator)
@@ -167,7 +216,7 @@ private:
             const QString word = QString::fromUtf8(utf8.get()).trimmed();
             if (word.isEmpty())
                 continue;
-            const QRectF frame = frameOf(*iterator, tesseract::RIL_WORD, back, bounds);
+            const QRectF frame = frameOf(*iterator, tesseract::RIL_WORD, toPage, bounds);
             if (newBlock)
                 text.blocks.append({frame, {}});
             RecognizedText::Block &block = text.blocks.last();
@@ -185,21 +234,104 @@ private:
     }
 
     const QString modelFolder;
+    const bool reportsLoadFailure;
     std::unique_ptr<tesseract::TessBaseAPI> api;
     std::optional<QString> loadError;
 };
 
-TesseractTextRecognizer::TesseractTextRecognizer(const QString &modelFolder)
-    : engine(std::make_unique<Engine>(modelFolder)),
-      queue(std::make_unique<DispatchQueue>(QStringLiteral("lumquist.ml.textrecognizer"))) {}
+int TesseractTextRecognizer::defaultEngineCount() { return std::clamp(usableCores() - 1, 1, kMaxEngines); }
 
-TesseractTextRecognizer::~TesseractTextRecognizer() = default;
+TesseractTextRecognizer::TesseractTextRecognizer(const QString &modelFolder, int engineCount)
+    : tickets(std::make_shared<Tickets>()) {
+    const int count = engineCount > 0 ? engineCount : defaultEngineCount();
+    for (int i = 0; i < count; ++i)
+        engines.push_back(std::make_unique<Engine>(modelFolder, i == 0));
+    for (int i = 1; i < count; ++i)
+        helpers.push_back(std::make_unique<DispatchQueue>(QStringLiteral("lumquist.ml.textrecognizer.%1").arg(i)));
+    queue = std::make_unique<DispatchQueue>(QStringLiteral("lumquist.ml.textrecognizer"));
+    // Every engine loads now, each on its own worker, so the pool is ready as soon as one engine
+    // would be.
+    queue->async([engine = engines.front().get()] { engine->load(); });
+    for (size_t i = 0; i < helpers.size(); ++i)
+        helpers[i]->async([engine = engines[i + 1].get()] { engine->load(); });
+}
+
+TesseractTextRecognizer::~TesseractTextRecognizer() {
+    cancel();
+    // The queue first: its running item may wait on the helpers.
+    queue.reset();
+    helpers.clear();
+}
+
+int TesseractTextRecognizer::engineCount() const { return int(engines.size()); }
+
+void TesseractTextRecognizer::cancel() { tickets->cancelledBelow.store(tickets->next.load()); }
 
 void TesseractTextRecognizer::process(const QImage &image, Completion completion) {
-    queue->async([engine = engine.get(), image, completion = std::move(completion)]() mutable {
-        Outcome outcome = engine->recognize(image);
-        DispatchQueue::main().async([outcome = std::move(outcome), completion = std::move(completion)]() mutable {
-            completion(std::move(outcome.text), std::move(outcome.error));
+    const std::uint64_t ticket = tickets->next.fetch_add(1);
+    queue->async([this, image, ticket, completion = std::move(completion)]() mutable {
+        if (tickets->cancelled(ticket))
+            return;
+        Outcome outcome;
+        if (image.isNull() || image.width() < 1 || image.height() < 1)
+            outcome.error = QStringLiteral("no image to recognise");
+        else
+            outcome = recognize(image, ticket);
+        if (outcome.cancelled || tickets->cancelled(ticket)) {
+            qCDebug(lcTextRecognizer) << "recognition cancelled";
+            return;
+        }
+        DispatchQueue::main().async([tickets = tickets, ticket, outcome = std::move(outcome),
+                                     completion = std::move(completion)]() mutable {
+            if (!tickets->cancelled(ticket))
+                completion(std::move(outcome.text), std::move(outcome.error));
         });
     });
+}
+
+TesseractTextRecognizer::Outcome TesseractTextRecognizer::recognize(const QImage &image, std::uint64_t ticket) {
+    PixPtr pix = grayPix(image);
+    if (!pix)
+        return {std::nullopt, QStringLiteral("the image could not be converted")};
+    // Evens out uneven light (a lamp's spot, a hand's shadow) so that one threshold fits the
+    // whole frame.
+    if (PixPtr flattened{pixBackgroundNormSimple(pix.get(), nullptr, nullptr)})
+        pix = std::move(flattened);
+    // Lines of a tilted page run into each other in a single block; upright, they part.
+    auto [rotated, back] = straightened(pix.get());
+    if (rotated)
+        pix = std::move(rotated);
+    const QRect bounds = image.rect();
+
+    QList<BandCutter::Band> bands;
+    if (engines.size() > 1)
+        bands = BandCutter(int(engines.size())).cut(grayImage(pix.get()));
+    if (bands.size() < 2)
+        return engines.front()->read(pix.get(), back, bounds, *tickets, ticket);
+
+    // The helpers read every band but the first, which this queue reads with its own engine.
+    std::vector<PixPtr> pixes;
+    for (const BandCutter::Band &band : bands)
+        pixes.push_back(grayPix(band.image));
+    const auto toPage = [&](int band) { return QTransform::fromTranslate(0, bands[band].top) * back; };
+    std::vector<Outcome> outcomes(size_t(bands.size()));
+    std::latch helped(bands.size() - 1);
+    for (qsizetype band = 1; band < bands.size(); ++band)
+        helpers[size_t(band - 1)]->async([&, band, engine = engines[size_t(band)].get()] {
+            outcomes[size_t(band)] = pixes[size_t(band)]
+                                         ? engine->read(pixes[size_t(band)].get(), toPage(int(band)), bounds, *tickets, ticket)
+                                         : Outcome{std::nullopt, QStringLiteral("the image could not be converted")};
+            helped.count_down();
+        });
+    outcomes[0] = pixes[0] ? engines.front()->read(pixes[0].get(), toPage(0), bounds, *tickets, ticket)
+                           : Outcome{std::nullopt, QStringLiteral("the image could not be converted")};
+    helped.wait();
+
+    QList<RecognizedText> readings;
+    for (Outcome &outcome : outcomes) {
+        if (outcome.cancelled || outcome.error)
+            return std::move(outcome);
+        readings.append(std::move(*outcome.text));
+    }
+    return {BandCutter::join(std::move(readings)), std::nullopt};
 }

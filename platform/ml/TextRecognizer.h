@@ -21,6 +21,10 @@ public:
     // Callable from any thread; recognitions run one at a time in the order they were asked for.
     virtual void process(const QImage &image, Completion completion) = 0;
 
+    // Ends every recognition asked for so far, the running one as soon as the engine lets it; their
+    // completions never run. Callable from any thread; later requests are not affected.
+    virtual void cancel() {}
+
     // The recognizer the app uses: the one installed, or else the on-device engine, created on the
     // first call from whichever thread comes first.
     static std::shared_ptr<TextRecognizer> shared();
