@@ -293,6 +293,17 @@ TEST_F(WidgetViewDrawing, MarginsDrawAGradientFrameAroundAShadowedCard) {
     }
 }
 
+TEST_F(WidgetViewDrawing, ShadowsTakeTheirColourAndOffset) {
+    for (qreal ratio : {1.0, 2.0}) {
+        const View card = box(40, 40).shadow(QColor(0, 0, 255, 255), 0, 50, 0);
+        const QImage image = ViewLayout(card, medium()).render(ratio);
+        // The card is centred; its shadow lies 50 points to its right, unblurred and opaque.
+        EXPECT_EQ(image.pixelColor(QPointF(182 * ratio, 85 * ratio).toPoint()), QColor(Qt::red));
+        EXPECT_EQ(image.pixelColor(QPointF(232 * ratio, 85 * ratio).toPoint()), QColor(Qt::blue));
+        EXPECT_EQ(image.pixelColor(QPointF(182 * ratio, 120 * ratio).toPoint()).alpha(), 0);
+    }
+}
+
 TEST_F(WidgetViewDrawing, TextsAreDrawnInTheirColour) {
     const View text = Text(QStringLiteral("Mmmm")).font(Font::system(40, Font::Weight::heavy)).foregroundColor(Qt::red);
     const ViewLayout layout(text, medium());

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -10,42 +11,73 @@ namespace widgetkit {
 
 namespace {
 
-// One box-blur pass over one row or column of 8-bit coverage, `stride` bytes between samples.
-void boxBlurLine(uchar *data, int count, int stride, int radius, std::vector<uchar> &scratch) {
-    scratch.resize(size_t(count));
-    for (int i = 0; i < count; ++i)
-        scratch[size_t(i)] = data[i * stride];
-    const int window = 2 * radius + 1;
-    int sum = 0;
-    for (int i = -radius; i <= radius; ++i)
-        if (i >= 0 && i < count)
-            sum += scratch[size_t(i)];
-    for (int i = 0; i < count; ++i) {
-        data[i * stride] = uchar(sum / window);
-        const int leaving = i - radius;
-        const int entering = i + radius + 1;
-        if (leaving >= 0)
-            sum -= scratch[size_t(leaving)];
-        if (entering < count)
-            sum += scratch[size_t(entering)];
+// One box-blur pass along each row: a sliding sum over 2 * radius + 1 samples.
+// A sum of `window` samples scaled back to one sample, times an opacity out of 255, by a
+// multiplication (a division per pixel would dominate the blur).
+struct Average {
+    explicit Average(int window, unsigned opacity = 255)
+        : factor((1u << 16) * opacity / (255u * unsigned(window)) + 1) {}
+    uchar operator()(int sum) const { return uchar((unsigned(sum) * factor) >> 16); }
+    unsigned factor;
+};
+
+void blurRows(uchar *bits, int width, int height, qsizetype stride, int radius, std::vector<uchar> &line) {
+    const Average average(2 * radius + 1);
+    line.resize(size_t(width));
+    for (int y = 0; y < height; ++y) {
+        uchar *row = bits + y * stride;
+        std::copy(row, row + width, line.begin());
+        int sum = 0;
+        for (int x = 0; x <= radius && x < width; ++x)
+            sum += line[size_t(x)];
+        for (int x = 0; x < width; ++x) {
+            row[x] = average(sum);
+            if (x - radius >= 0)
+                sum -= line[size_t(x - radius)];
+            if (x + radius + 1 < width)
+                sum += line[size_t(x + radius + 1)];
+        }
     }
 }
 
-void blur(QImage &coverage, double sigma) {
-    // Three box passes of this half-width approximate a Gaussian of the given deviation.
-    const int radius = int(std::lround(std::sqrt(4.0 * sigma * sigma + 1.0) / 2.0 - 0.5));
-    if (radius < 1)
-        return;
-    std::vector<uchar> scratch;
-    const int width = coverage.width();
-    const int height = coverage.height();
-    const int stride = int(coverage.bytesPerLine());
-    uchar *bits = coverage.bits();
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < height; ++y)
-            boxBlurLine(bits + y * stride, width, 1, radius, scratch);
+// The same along each column, a whole row at a time so that memory is read in order.
+void blurColumns(uchar *bits, int width, int height, qsizetype stride, int radius, unsigned opacity,
+                 std::vector<uchar> &copy, std::vector<int> &sums) {
+    const Average average(2 * radius + 1, opacity);
+    copy.assign(bits, bits + stride * height);
+    sums.assign(size_t(width), 0);
+    const auto addRow = [&](int y, int sign) {
+        const uchar *row = copy.data() + y * stride;
         for (int x = 0; x < width; ++x)
-            boxBlurLine(bits + x, height, stride, radius, scratch);
+            sums[size_t(x)] += sign * row[x];
+    };
+    for (int y = 0; y <= radius && y < height; ++y)
+        addRow(y, 1);
+    for (int y = 0; y < height; ++y) {
+        uchar *row = bits + y * stride;
+        for (int x = 0; x < width; ++x)
+            row[x] = average(sums[size_t(x)]);
+        if (y - radius >= 0)
+            addRow(y - radius, -1);
+        if (y + radius + 1 < height)
+            addRow(y + radius + 1, 1);
+    }
+}
+
+// Blurs the coverage and scales it by the opacity (out of 255).
+void blur(QImage &coverage, double sigma, unsigned opacity) {
+    // Three box passes of this half-width approximate a Gaussian of the given deviation; a
+    // half-width of 0 leaves the coverage as it is.
+    const int radius = std::max(0, int(std::lround(std::sqrt(4.0 * sigma * sigma + 1.0) / 2.0 - 0.5)));
+    const int passes = radius > 0 ? 3 : 1;
+    std::vector<uchar> scratch;
+    std::vector<int> sums;
+    for (int pass = 1; pass <= passes; ++pass) {
+        if (radius > 0)
+            blurRows(coverage.bits(), coverage.width(), coverage.height(), coverage.bytesPerLine(), radius,
+                     scratch);
+        blurColumns(coverage.bits(), coverage.width(), coverage.height(), coverage.bytesPerLine(), radius,
+                    pass == passes ? opacity : 255u, scratch, sums);
     }
 }
 
@@ -55,32 +87,39 @@ void ShadowPainter::paint(QPainter &painter, const QRectF &bounds, const Shadow 
                           const std::function<void(QPainter &)> &drawContent) {
     if (shadow.color.alpha() == 0 || bounds.isEmpty())
         return;
-    // The layer has the pixels of the target, so the blur is measured in device pixels.
-    const double scale = std::max(0.01, std::hypot(painter.deviceTransform().m11(), painter.deviceTransform().m12()));
+    // The layer covers the target's own pixels, so the blur is measured in device pixels and the
+    // shadow is put back without any resampling.
+    const QTransform device = painter.deviceTransform();
+    const double scale = std::max(0.01, std::hypot(device.m11(), device.m12()));
     const double margin = std::ceil(shadow.radius * 1.5) + 1;
-    const QRectF area = bounds.adjusted(-margin, -margin, margin, margin);
-    const QSize pixels(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)));
+    const QRect pixels = device.mapRect(bounds.adjusted(-margin, -margin, margin, margin)).toAlignedRect();
 
-    QImage coverage(pixels, QImage::Format_Alpha8);
+    QImage coverage(pixels.size(), QImage::Format_Alpha8);
     coverage.fill(0);
     {
         QPainter layer(&coverage);
         layer.setRenderHints(painter.renderHints());
-        layer.scale(scale, scale);
-        layer.translate(-area.topLeft());
+        layer.setTransform(device * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
         drawContent(layer);
     }
-    blur(coverage, shadow.radius / 2.0 * scale);
+    blur(coverage, shadow.radius / 2.0 * scale, unsigned(shadow.color.alpha()));
 
-    QImage tinted(pixels, QImage::Format_ARGB32_Premultiplied);
-    tinted.fill(shadow.color);
-    {
+    // Coverage alone draws black; another colour is laid over it.
+    QImage tinted = coverage;
+    if (shadow.color.rgb() != qRgb(0, 0, 0)) {
+        tinted = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        tinted.fill(QColor(shadow.color.red(), shadow.color.green(), shadow.color.blue()));
         QPainter tint(&tinted);
         tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         tint.drawImage(0, 0, coverage);
     }
-    tinted.setDevicePixelRatio(scale);
-    painter.drawImage(area.topLeft() + QPointF(shadow.x, shadow.y), tinted);
+    const QPoint offset = QPointF(shadow.x * scale, shadow.y * scale).toPoint();
+    painter.save();
+    // Device pixels: the world transform undoes the scale the device itself adds.
+    const qreal deviceRatio = painter.device()->devicePixelRatio();
+    painter.setTransform(QTransform::fromScale(1 / deviceRatio, 1 / deviceRatio));
+    painter.drawImage(pixels.topLeft() + offset, tinted);
+    painter.restore();
 }
 
 } // namespace widgetkit

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <numeric>
 
@@ -43,6 +44,9 @@ struct Environment {
     std::optional<int> lineLimit;
     // The axis of the nearest stack: dividers and spacers lie along it.
     Axis stackAxis = Axis::depth;
+    // Tells environments apart in the layout's cache of sizes: the same for every environment
+    // derived by the same view from the same parent environment.
+    int id = 0;
 };
 
 double offsetFor(HorizontalAlignment alignment, double space, double length) {
@@ -179,16 +183,37 @@ private:
     };
     std::vector<Share> distribute(const StackNode &stack, const Proposal &proposal,
                                   const Environment &environment);
-    Environment inner(const EnvironmentNode &node, const Environment &environment) const;
+    QSizeF measureUncached(const View &view, const Proposal &proposal, const Environment &environment);
+    Environment inner(const EnvironmentNode &node, const Environment &environment);
+    Environment inStack(const StackNode &node, const Environment &environment);
+    int derivedId(const Environment &parent, const void *origin);
     QImage asset(const QString &name) { return ImageAssets::shared().image(container.assetPrefix, name); }
     QRectF containerRect() const { return {QPointF(0, 0), container.size}; }
 
     const WidgetContainer &container;
     TextLinesCache texts;
+    // Stacks ask their children for sizes several times over, and nested stacks multiply that:
+    // every size is worked out once. Keys: the view, the offered size (-1 for none), the
+    // environment.
+    std::map<std::tuple<const ViewNode *, double, double, int>, QSizeF> sizes;
+    std::map<std::pair<int, const void *>, int> environments;
 };
 
-Environment Layouter::inner(const EnvironmentNode &node, const Environment &environment) const {
+int Layouter::derivedId(const Environment &parent, const void *origin) {
+    const auto [it, added] = environments.try_emplace({parent.id, origin}, int(environments.size()) + 1);
+    return it->second;
+}
+
+Environment Layouter::inStack(const StackNode &node, const Environment &environment) {
     Environment result = environment;
+    result.stackAxis = node.axis;
+    result.id = derivedId(environment, &node);
+    return result;
+}
+
+Environment Layouter::inner(const EnvironmentNode &node, const Environment &environment) {
+    Environment result = environment;
+    result.id = derivedId(environment, &node);
     std::visit(Overloaded{
                    [&](const Font &font) { result.font = font; },
                    [&](const QColor &color) { result.color = color; },
@@ -209,8 +234,7 @@ const TextLines &Layouter::textLines(const TextNode &node, const Proposal &propo
 // ones.
 std::vector<Layouter::Share> Layouter::distribute(const StackNode &stack, const Proposal &proposal,
                                                   const Environment &environment) {
-    Environment childEnvironment = environment;
-    childEnvironment.stackAxis = stack.axis;
+    const Environment childEnvironment = inStack(stack, environment);
     std::vector<Share> shares(stack.children.size(), Share{QSizeF(0, 0), proposal});
     const auto offer = [&](size_t i, const Proposal &offered) {
         shares[i] = {measure(stack.children[i], offered, childEnvironment), offered};
@@ -255,6 +279,15 @@ std::vector<Layouter::Share> Layouter::distribute(const StackNode &stack, const 
 }
 
 QSizeF Layouter::measure(const View &view, const Proposal &proposal, const Environment &environment) {
+    const std::tuple key{&view.node(), proposal.width.value_or(-1), proposal.height.value_or(-1), environment.id};
+    if (auto found = sizes.find(key); found != sizes.end())
+        return found->second;
+    const QSizeF size = measureUncached(view, proposal, environment);
+    sizes.emplace(key, size);
+    return size;
+}
+
+QSizeF Layouter::measureUncached(const View &view, const Proposal &proposal, const Environment &environment) {
     const auto orDefault = [&](double fallback) {
         return QSizeF(proposal.width.value_or(fallback), proposal.height.value_or(fallback));
     };
@@ -376,8 +409,7 @@ PlacedView Layouter::place(const View &view, const QRectF &frame, const Proposal
                 placed.path.addRoundedRect(shape, radius, radius);
             },
             [&](const StackNode &node) {
-                Environment childEnvironment = environment;
-                childEnvironment.stackAxis = node.axis;
+                const Environment childEnvironment = inStack(node, environment);
                 const std::vector<Share> shares = distribute(node, proposal, environment);
                 const double spacing = node.spacing.value_or(defaultSpacing);
                 double along = 0;
@@ -589,11 +621,20 @@ QImage ViewLayout::render(qreal devicePixelRatio) const {
     image.fill(Qt::transparent);
     QPainter painter(&image);
     draw(painter);
-    if (d->container.cornerRadius > 0) {
-        // The widget's rounded corners, cut with antialiasing (a clip path would leave them jagged).
+    if (const double radius = d->container.cornerRadius; radius > 0) {
+        // The widget's rounded corners, cut with antialiasing (a clip path would leave them jagged),
+        // touching only the four corner squares.
+        const QRectF whole(QPointF(0, 0), d->container.size);
         QPainterPath corners;
-        corners.addRoundedRect(QRectF(QPointF(0, 0), d->container.size), d->container.cornerRadius,
-                               d->container.cornerRadius);
+        corners.addRoundedRect(whole, radius, radius);
+        const int side = int(std::ceil(radius)) + 1;
+        const QRect bounds = whole.toAlignedRect();
+        QRegion squares;
+        for (const QPoint &corner : {bounds.topLeft(), QPoint(bounds.right() - side + 1, bounds.top()),
+                                     QPoint(bounds.left(), bounds.bottom() - side + 1),
+                                     QPoint(bounds.right() - side + 1, bounds.bottom() - side + 1)})
+            squares += QRect(corner, QSize(side, side));
+        painter.setClipRegion(squares);
         painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
