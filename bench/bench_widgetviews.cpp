@@ -1,5 +1,6 @@
 // Building, laying out and drawing a widget-sized view of ten linked rows on a gradient card, at
 // 364 x 170 points, the size of a medium widget. The target: within 5 ms at either pixel ratio.
+#include "LinkedRowsView.h"
 #include "ViewLayout.h"
 
 #include <QGuiApplication>
@@ -16,32 +17,17 @@ namespace {
 QString assetPrefix;
 
 View rows(int count) {
-    std::vector<View> entries;
-    for (int i = 0; i < count; ++i) {
-        const QUrl url(QStringLiteral("lumquist://scan?date=%1").arg(692345678.125 - i * 3600.5, 0, 'f', 3));
-        entries.push_back(Link(url, HStack({Image(QStringLiteral("file"), true).frame({.width = 24, .height = 24}),
-                                            Text(QStringLiteral("Receipt from the corner shop %1").arg(i))
-                                                .font(Font::system(14))})
-                                        .frame(FlexibleFrame{.minWidth = 0, .idealWidth = infinity, .maxWidth = infinity,
-                                                             .minHeight = 24, .idealHeight = 24, .maxHeight = 24,
-                                                             .alignment = Alignment::leading()})
-                                        .padding()));
-        entries.push_back(Divider().padding(EdgeInsets{0, 16, 0, 16}));
-    }
-    const View column = VStack({Text(LocalizedStringKey(QStringLiteral("Saved Scans")))
-                                    .font(Font::system(17, Font::Weight::medium)),
-                                VStack(std::move(entries), HorizontalAlignment::center, 6)},
-                               HorizontalAlignment::center, 10);
-    const View background = ZStack(
-        {ContainerRelativeShape().fill(LinearGradient{{QColor(107, 162, 249), QColor(128, 145, 255)},
-                                                      UnitPoint::topLeading(), UnitPoint::bottomTrailing()}),
-         ContainerRelativeShape().inset(6).fill(SystemColor::background()).shadow(QColor(0, 0, 0, 84), 2)});
-    return ZStack({column.frame(FlexibleFrame{.minWidth = 0, .maxWidth = infinity, .minHeight = 0,
-                                              .maxHeight = infinity, .alignment = Alignment::topLeading()})})
-        .containerBackground(background);
+    std::vector<LinkedRow> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back(
+            {QStringLiteral("Receipt from the corner shop %1").arg(i),
+             QUrl(QStringLiteral("lumquist://scan?date=%1").arg(692345678.125 - i * 3600.5, 0, 'f', 3))});
+    return linkedRowsView(rows, true);
 }
 
-const WidgetContainer medium() { return {{364, 170}, 22, {}, assetPrefix}; }
+const WidgetContainer medium() {
+    return {{364, 170}, 22, {}, assetPrefix};
+}
 
 void BM_Build(benchmark::State &state) {
     for (auto _ : state)

@@ -9,17 +9,15 @@
 #include <QPainterPath>
 
 #include <algorithm>
-#include <map>
 #include <cmath>
+#include <map>
 #include <numeric>
 
 namespace widgetkit {
 
 namespace {
 
-template <class... Fs> struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
+template <class... Fs> struct Overloaded : Fs... { using Fs::operator()...; };
 
 // The size a parent offers a child: an absent length asks for the child's ideal length; `infinity`
 // asks how far it could grow.
@@ -34,8 +32,12 @@ struct Proposal {
     }
 };
 
-double alongOf(QSizeF size, Axis axis) { return axis == Axis::horizontal ? size.width() : size.height(); }
-double acrossOf(QSizeF size, Axis axis) { return axis == Axis::horizontal ? size.height() : size.width(); }
+double alongOf(QSizeF size, Axis axis) {
+    return axis == Axis::horizontal ? size.width() : size.height();
+}
+double acrossOf(QSizeF size, Axis axis) {
+    return axis == Axis::horizontal ? size.height() : size.width();
+}
 
 // What a view inherits from the views around it.
 struct Environment {
@@ -125,9 +127,9 @@ ViewKind kindOf(const ViewNode &node) {
                           [](const ColorNode &) { return ViewKind::color; },
                           [](const ShapeNode &) { return ViewKind::shape; },
                           [](const StackNode &stack) {
-                              return stack.axis == Axis::depth        ? ViewKind::zstack
+                              return stack.axis == Axis::depth      ? ViewKind::zstack
                                      : stack.axis == Axis::vertical ? ViewKind::vstack
-                                                                      : ViewKind::hstack;
+                                                                    : ViewKind::hstack;
                           },
                           [](const LinkNode &) { return ViewKind::link; },
                           [](const FixedFrameNode &) { return ViewKind::frame; },
@@ -142,7 +144,9 @@ ViewKind kindOf(const ViewNode &node) {
                       node.kind);
 }
 
-bool isEmpty(const View &view) { return std::holds_alternative<EmptyNode>(view.node().kind); }
+bool isEmpty(const View &view) {
+    return std::holds_alternative<EmptyNode>(view.node().kind);
+}
 
 } // namespace
 
@@ -175,7 +179,8 @@ public:
     std::optional<PlacedView> containerBackground;
 
 private:
-    const TextLines &textLines(const TextNode &node, const Proposal &proposal, const Environment &environment);
+    const TextLines &textLines(const TextNode &node, const Proposal &proposal,
+                               const Environment &environment);
     // Each child's size in a stack, with the size it was offered.
     struct Share {
         QSizeF size;
@@ -262,7 +267,8 @@ std::vector<Layouter::Share> Layouter::distribute(const StackNode &stack, const 
     double remaining = *along - spacing * double(shown.empty() ? 0 : shown.size() - 1);
     std::vector<std::pair<double, size_t>> flexibility;
     for (size_t i : shown) {
-        const double least = alongOf(measure(stack.children[i], Proposal::on(axis, 0.0, across), childEnvironment), axis);
+        const double least =
+            alongOf(measure(stack.children[i], Proposal::on(axis, 0.0, across), childEnvironment), axis);
         const double most =
             alongOf(measure(stack.children[i], Proposal::on(axis, infinity, across), childEnvironment), axis);
         flexibility.emplace_back(most - least, i);
@@ -279,7 +285,8 @@ std::vector<Layouter::Share> Layouter::distribute(const StackNode &stack, const 
 }
 
 QSizeF Layouter::measure(const View &view, const Proposal &proposal, const Environment &environment) {
-    const std::tuple key{&view.node(), proposal.width.value_or(-1), proposal.height.value_or(-1), environment.id};
+    const std::tuple key{&view.node(), proposal.width.value_or(-1), proposal.height.value_or(-1),
+                         environment.id};
     if (auto found = sizes.find(key); found != sizes.end())
         return found->second;
     const QSizeF size = measureUncached(view, proposal, environment);
@@ -300,7 +307,8 @@ QSizeF Layouter::measureUncached(const View &view, const Proposal &proposal, con
                 const QSizeF natural = image.isNull() ? QSizeF(0, 0) : image.deviceIndependentSize();
                 if (!node.resizable)
                     return natural;
-                return QSizeF(proposal.width.value_or(natural.width()), proposal.height.value_or(natural.height()));
+                return QSizeF(proposal.width.value_or(natural.width()),
+                              proposal.height.value_or(natural.height()));
             },
             [&](const DividerNode &) {
                 if (environment.stackAxis == Axis::horizontal)
@@ -348,12 +356,14 @@ QSizeF Layouter::measureUncached(const View &view, const Proposal &proposal, con
                 const Proposal inner{node.frame.width ? node.frame.width : proposal.width,
                                      node.frame.height ? node.frame.height : proposal.height};
                 const QSizeF child = measure(node.content, inner, environment);
-                return QSizeF(node.frame.width.value_or(child.width()), node.frame.height.value_or(child.height()));
+                return QSizeF(node.frame.width.value_or(child.width()),
+                              node.frame.height.value_or(child.height()));
             },
             [&](const FlexibleFrameNode &node) {
                 const FlexibleFrame &f = node.frame;
-                const Proposal inner{flexibleProposal(proposal.width, f.minWidth, f.idealWidth, f.maxWidth),
-                                     flexibleProposal(proposal.height, f.minHeight, f.idealHeight, f.maxHeight)};
+                const Proposal inner{
+                    flexibleProposal(proposal.width, f.minWidth, f.idealWidth, f.maxWidth),
+                    flexibleProposal(proposal.height, f.minHeight, f.idealHeight, f.maxHeight)};
                 const QSizeF child = measure(node.content, inner, environment);
                 return QSizeF(flexibleLength(child.width(), inner.width, f.minWidth, f.maxWidth),
                               flexibleLength(child.height(), inner.height, f.minHeight, f.maxHeight));
@@ -369,7 +379,9 @@ QSizeF Layouter::measureUncached(const View &view, const Proposal &proposal, con
             [&](const ShadowNode &node) { return measure(node.content, proposal, environment); },
             [&](const ContainerBackgroundNode &node) { return measure(node.content, proposal, environment); },
             [&](const WidgetURLNode &node) { return measure(node.content, proposal, environment); },
-            [&](const EnvironmentNode &node) { return measure(node.content, proposal, inner(node, environment)); },
+            [&](const EnvironmentNode &node) {
+                return measure(node.content, proposal, inner(node, environment));
+            },
         },
         view.node().kind);
 }
@@ -381,8 +393,8 @@ PlacedView Layouter::place(const View &view, const QRectF &frame, const Proposal
     placed.kind = kindOf(view.node());
     placed.frame = frame;
     // A child placed inside `bounds` by the alignment, offered `inner`.
-    const auto child = [&](const View &content, const QRectF &bounds, const Proposal &inner, Alignment alignment,
-                           const Environment &childEnvironment) {
+    const auto child = [&](const View &content, const QRectF &bounds, const Proposal &inner,
+                           Alignment alignment, const Environment &childEnvironment) {
         const QSizeF size = measure(content, inner, childEnvironment);
         placed.children.push_back(place(content, aligned(bounds, size, alignment), inner, childEnvironment));
     };
@@ -401,9 +413,9 @@ PlacedView Layouter::place(const View &view, const QRectF &frame, const Proposal
             [&](const ShapeNode &node) {
                 const QRectF shape = frame.adjusted(node.inset, node.inset, -node.inset, -node.inset);
                 const QRectF outer = containerRect();
-                const double distance = std::max(0.0, std::min({shape.left() - outer.left(), shape.top() - outer.top(),
-                                                                outer.right() - shape.right(),
-                                                                outer.bottom() - shape.bottom()}));
+                const double distance =
+                    std::max(0.0, std::min({shape.left() - outer.left(), shape.top() - outer.top(),
+                                            outer.right() - shape.right(), outer.bottom() - shape.bottom()}));
                 const double radius = std::max(0.0, container.cornerRadius - distance);
                 placed.path.setFillRule(node.style.eoFill ? Qt::OddEvenFill : Qt::WindingFill);
                 placed.path.addRoundedRect(shape, radius, radius);
@@ -422,12 +434,14 @@ PlacedView Layouter::place(const View &view, const QRectF &frame, const Proposal
                         bounds = aligned(frame, size, node.alignment);
                         break;
                     case Axis::vertical:
-                        bounds = QRectF(frame.x() + offsetFor(node.alignment.horizontal, frame.width(), size.width()),
+                        bounds = QRectF(frame.x() +
+                                            offsetFor(node.alignment.horizontal, frame.width(), size.width()),
                                         frame.y() + along, size.width(), size.height());
                         break;
                     case Axis::horizontal:
                         bounds = QRectF(frame.x() + along,
-                                        frame.y() + offsetFor(node.alignment.vertical, frame.height(), size.height()),
+                                        frame.y() +
+                                            offsetFor(node.alignment.vertical, frame.height(), size.height()),
                                         size.width(), size.height());
                         break;
                     }
@@ -436,7 +450,9 @@ PlacedView Layouter::place(const View &view, const QRectF &frame, const Proposal
                         along += alongOf(size, node.axis) + spacing;
                 }
             },
-            [&](const LinkNode &node) { placed.children.push_back(place(node.label, frame, proposal, environment)); },
+            [&](const LinkNode &node) {
+                placed.children.push_back(place(node.label, frame, proposal, environment));
+            },
             [&](const FixedFrameNode &node) {
                 const Proposal inner{node.frame.width ? node.frame.width : proposal.width,
                                      node.frame.height ? node.frame.height : proposal.height};
@@ -444,8 +460,9 @@ PlacedView Layouter::place(const View &view, const QRectF &frame, const Proposal
             },
             [&](const FlexibleFrameNode &node) {
                 const FlexibleFrame &f = node.frame;
-                const Proposal inner{flexibleProposal(proposal.width, f.minWidth, f.idealWidth, f.maxWidth),
-                                     flexibleProposal(proposal.height, f.minHeight, f.idealHeight, f.maxHeight)};
+                const Proposal inner{
+                    flexibleProposal(proposal.width, f.minWidth, f.idealWidth, f.maxWidth),
+                    flexibleProposal(proposal.height, f.minHeight, f.idealHeight, f.maxHeight)};
                 child(node.content, frame, inner, f.alignment, environment);
             },
             [&](const PaddingNode &node) {
@@ -456,17 +473,20 @@ PlacedView Layouter::place(const View &view, const QRectF &frame, const Proposal
                 child(node.content, bounds, inner, Alignment::topLeading(), environment);
             },
             [&](const BackgroundNode &node) {
-                child(node.background, frame, Proposal{frame.width(), frame.height()}, node.alignment, environment);
+                child(node.background, frame, Proposal{frame.width(), frame.height()}, node.alignment,
+                      environment);
                 placed.children.push_back(place(node.content, frame, proposal, environment));
             },
-            [&](const ShadowNode &node) { placed.children.push_back(place(node.content, frame, proposal, environment)); },
+            [&](const ShadowNode &node) {
+                placed.children.push_back(place(node.content, frame, proposal, environment));
+            },
             [&](const ContainerBackgroundNode &node) {
                 if (!containerBackground) {
                     const QRectF whole = containerRect();
                     const Proposal offered{whole.width(), whole.height()};
                     const QSizeF size = measure(node.background, offered, environment);
-                    containerBackground = place(node.background, aligned(whole, size, Alignment::center()), offered,
-                                                environment);
+                    containerBackground = place(node.background, aligned(whole, size, Alignment::center()),
+                                                offered, environment);
                 }
                 placed.children.push_back(place(node.content, frame, proposal, environment));
             },
@@ -524,9 +544,11 @@ void drawPlaced(QPainter &painter, const PlacedView &placed) {
                                       [&](const LinearGradient &gradient) {
                                           const QRectF box = placed.path.boundingRect();
                                           const auto at = [&](UnitPoint p) {
-                                              return QPointF(box.x() + p.x * box.width(), box.y() + p.y * box.height());
+                                              return QPointF(box.x() + p.x * box.width(),
+                                                             box.y() + p.y * box.height());
                                           };
-                                          QLinearGradient fill(at(gradient.startPoint), at(gradient.endPoint));
+                                          QLinearGradient fill(at(gradient.startPoint),
+                                                               at(gradient.endPoint));
                                           const qsizetype count = gradient.colors.size();
                                           for (qsizetype i = 0; i < count; ++i)
                                               fill.setColorAt(count == 1 ? 0 : double(i) / double(count - 1),
@@ -590,7 +612,9 @@ ViewLayout::~ViewLayout() = default;
 ViewLayout::ViewLayout(ViewLayout &&) noexcept = default;
 ViewLayout &ViewLayout::operator=(ViewLayout &&) noexcept = default;
 
-const WidgetContainer &ViewLayout::container() const { return d->container; }
+const WidgetContainer &ViewLayout::container() const {
+    return d->container;
+}
 
 std::vector<Placement> ViewLayout::placements() const {
     std::vector<Placement> placements;
@@ -606,7 +630,9 @@ std::optional<QUrl> ViewLayout::linkAt(QPointF point) const {
     return found;
 }
 
-std::optional<QUrl> ViewLayout::widgetURL() const { return widgetURLIn(d->root); }
+std::optional<QUrl> ViewLayout::widgetURL() const {
+    return widgetURLIn(d->root);
+}
 
 void ViewLayout::draw(QPainter &painter) const {
     if (d->containerBackground)
