@@ -5,27 +5,40 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 namespace widgetkit {
 
 namespace {
 
-// One box-blur pass along each row: a sliding sum over 2 * radius + 1 samples.
 // A sum of `window` samples scaled back to one sample, times an opacity out of 255, by a
-// multiplication (a division per pixel would dominate the blur).
+// multiplication (a division per pixel would dominate the blur). Exact for a uniform window.
 struct Average {
     explicit Average(int window, unsigned opacity = 255)
-        : factor((1u << 16) * opacity / (255u * unsigned(window)) + 1) {}
+        : factor(((1u << 16) * opacity + 255u * unsigned(window) - 1) / (255u * unsigned(window))) {}
     uchar operator()(int sum) const { return uchar((unsigned(sum) * factor) >> 16); }
     unsigned factor;
 };
 
-void blurRows(uchar *bits, int width, int height, qsizetype stride, int radius, std::vector<uchar> &line) {
+bool sameRow(const uchar *a, const uchar *b, int width) {
+    return std::memcmp(a, b, size_t(width)) == 0;
+}
+
+// One box-blur pass along each row: a sliding sum over 2 * radius + 1 samples. A row equal to the
+// one above it (most rows of a filled shape) takes that row's result.
+void blurRows(uchar *bits, int width, int height, qsizetype stride, int radius, std::vector<uchar> &line,
+              std::vector<uchar> &previous) {
     const Average average(2 * radius + 1);
     line.resize(size_t(width));
+    previous.resize(size_t(width));
     for (int y = 0; y < height; ++y) {
         uchar *row = bits + y * stride;
+        if (y > 0 && sameRow(row, previous.data(), width)) {
+            std::copy(row - stride, row - stride + width, row);
+            continue;
+        }
         std::copy(row, row + width, line.begin());
         int sum = 0;
         for (int x = 0; x <= radius && x < width; ++x)
@@ -37,30 +50,55 @@ void blurRows(uchar *bits, int width, int height, qsizetype stride, int radius, 
             if (x + radius + 1 < width)
                 sum += line[size_t(x + radius + 1)];
         }
+        std::swap(line, previous);
     }
 }
 
-// The same along each column, a whole row at a time so that memory is read in order.
+// The same along each column, a whole row at a time so that memory is read in order. A row whose
+// whole window holds equal rows keeps its values (scaled by the opacity).
 void blurColumns(uchar *bits, int width, int height, qsizetype stride, int radius, unsigned opacity,
                  std::vector<uchar> &copy, std::vector<int> &sums) {
     const Average average(2 * radius + 1, opacity);
     copy.assign(bits, bits + stride * height);
-    sums.assign(size_t(width), 0);
+    const auto input = [&](int y) { return copy.data() + y * stride; };
+    // equalAbove[y]: how many of rows 1..y equal the row above them.
+    std::vector<int> equalAbove(size_t(height) + 1, 0);
+    for (int y = 1; y < height; ++y)
+        equalAbove[size_t(y) + 1] = equalAbove[size_t(y)] + (sameRow(input(y), input(y - 1), width) ? 1 : 0);
+    uchar scaled[256];
+    for (int v = 0; v < 256; ++v)
+        scaled[v] = average(v * (2 * radius + 1));
+
     const auto addRow = [&](int y, int sign) {
-        const uchar *row = copy.data() + y * stride;
+        if (y < 0 || y >= height)
+            return;
+        const uchar *row = input(y);
         for (int x = 0; x < width; ++x)
             sums[size_t(x)] += sign * row[x];
     };
-    for (int y = 0; y <= radius && y < height; ++y)
-        addRow(y, 1);
+    std::optional<int> summed; // the row whose window `sums` holds
     for (int y = 0; y < height; ++y) {
         uchar *row = bits + y * stride;
+        const bool uniform =
+            y - radius >= 0 && y + radius < height &&
+            equalAbove[size_t(y + radius) + 1] - equalAbove[size_t(y - radius) + 1] == 2 * radius;
+        if (uniform) {
+            if (opacity != 255)
+                for (int x = 0; x < width; ++x)
+                    row[x] = scaled[row[x]];
+            continue;
+        }
+        if (summed != y - 1) { // nothing summed yet, or rows skipped since
+            sums.assign(size_t(width), 0);
+            for (int k = y - radius; k <= y + radius; ++k)
+                addRow(k, 1);
+        } else {
+            addRow(y - radius - 1, -1);
+            addRow(y + radius, 1);
+        }
+        summed = y;
         for (int x = 0; x < width; ++x)
             row[x] = average(sums[size_t(x)]);
-        if (y - radius >= 0)
-            addRow(y - radius, -1);
-        if (y + radius + 1 < height)
-            addRow(y + radius + 1, 1);
     }
 }
 
@@ -71,11 +109,12 @@ void blur(QImage &coverage, double sigma, unsigned opacity) {
     const int radius = std::max(0, int(std::lround(std::sqrt(4.0 * sigma * sigma + 1.0) / 2.0 - 0.5)));
     const int passes = radius > 0 ? 3 : 1;
     std::vector<uchar> scratch;
+    std::vector<uchar> previous;
     std::vector<int> sums;
     for (int pass = 1; pass <= passes; ++pass) {
         if (radius > 0)
             blurRows(coverage.bits(), coverage.width(), coverage.height(), coverage.bytesPerLine(), radius,
-                     scratch);
+                     scratch, previous);
         blurColumns(coverage.bits(), coverage.width(), coverage.height(), coverage.bytesPerLine(), radius,
                     pass == passes ? opacity : 255u, scratch, sums);
     }
