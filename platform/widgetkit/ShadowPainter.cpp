@@ -102,21 +102,35 @@ void blurColumns(uchar *bits, int width, int height, qsizetype stride, int radiu
     }
 }
 
+// The buffers of one shadow, kept by each thread from one drawing to the next: fresh buffers of
+// this size cost a page fault per page every time, more than the blur itself.
+struct Buffers {
+    QImage coverage;
+    QImage tinted;
+    std::vector<uchar> copy;
+    std::vector<uchar> previous;
+    std::vector<int> sums;
+
+    // An image of this size and format, reusing the one held when it fits.
+    static QImage &sized(QImage &image, QSize size, QImage::Format format) {
+        if (image.size() != size || image.format() != format)
+            image = QImage(size, format);
+        return image;
+    }
+};
+
 // Blurs the coverage and scales it by the opacity (out of 255).
-void blur(QImage &coverage, double sigma, unsigned opacity) {
+void blur(QImage &coverage, double sigma, unsigned opacity, Buffers &buffers) {
     // Three box passes of this half-width approximate a Gaussian of the given deviation; a
     // half-width of 0 leaves the coverage as it is.
     const int radius = std::max(0, int(std::lround(std::sqrt(4.0 * sigma * sigma + 1.0) / 2.0 - 0.5)));
     const int passes = radius > 0 ? 3 : 1;
-    std::vector<uchar> scratch;
-    std::vector<uchar> previous;
-    std::vector<int> sums;
     for (int pass = 1; pass <= passes; ++pass) {
         if (radius > 0)
             blurRows(coverage.bits(), coverage.width(), coverage.height(), coverage.bytesPerLine(), radius,
-                     scratch, previous);
+                     buffers.copy, buffers.previous);
         blurColumns(coverage.bits(), coverage.width(), coverage.height(), coverage.bytesPerLine(), radius,
-                    pass == passes ? opacity : 255u, scratch, sums);
+                    pass == passes ? opacity : 255u, buffers.copy, buffers.sums);
     }
 }
 
@@ -133,7 +147,15 @@ void ShadowPainter::paint(QPainter &painter, const QRectF &bounds, const Shadow 
     const double margin = std::ceil(shadow.radius * 1.5) + 1;
     const QRect pixels = device.mapRect(bounds.adjusted(-margin, -margin, margin, margin)).toAlignedRect();
 
-    QImage coverage(pixels.size(), QImage::Format_Alpha8);
+    // A shadow inside the content of another gets buffers of its own.
+    thread_local Buffers kept;
+    thread_local bool inUse = false;
+    Buffers fresh;
+    Buffers &buffers = inUse ? fresh : kept;
+    const bool outermost = !inUse;
+    inUse = true;
+
+    QImage &coverage = Buffers::sized(buffers.coverage, pixels.size(), QImage::Format_Alpha8);
     coverage.fill(0);
     {
         QPainter layer(&coverage);
@@ -141,16 +163,21 @@ void ShadowPainter::paint(QPainter &painter, const QRectF &bounds, const Shadow 
         layer.setTransform(device * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
         drawContent(layer);
     }
-    blur(coverage, shadow.radius / 2.0 * scale, unsigned(shadow.color.alpha()));
+    if (outermost)
+        inUse = false;
+    blur(coverage, shadow.radius / 2.0 * scale, unsigned(shadow.color.alpha()), buffers);
 
-    // Coverage alone draws black; another colour is laid over it.
-    QImage tinted = coverage;
-    if (shadow.color.rgb() != qRgb(0, 0, 0)) {
-        tinted = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-        tinted.fill(QColor(shadow.color.red(), shadow.color.green(), shadow.color.blue()));
-        QPainter tint(&tinted);
-        tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        tint.drawImage(0, 0, coverage);
+    // The shadow's own pixels, premultiplied, so that drawing it is a plain blend (Qt would convert
+    // a coverage image first, on worker threads).
+    QRgb tint[256];
+    for (int a = 0; a < 256; ++a)
+        tint[a] = qPremultiply(qRgba(shadow.color.red(), shadow.color.green(), shadow.color.blue(), a));
+    QImage &tinted = Buffers::sized(buffers.tinted, pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < tinted.height(); ++y) {
+        const uchar *from = coverage.constScanLine(y);
+        auto *to = reinterpret_cast<QRgb *>(tinted.scanLine(y));
+        for (int x = 0; x < tinted.width(); ++x)
+            to[x] = tint[from[x]];
     }
     const QPoint offset = QPointF(shadow.x * scale, shadow.y * scale).toPoint();
     painter.save();

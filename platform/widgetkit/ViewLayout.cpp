@@ -162,8 +162,9 @@ struct PlacedView {
     TextLines text;
     // Shapes: the outline to fill.
     QPainterPath path;
-    // Images: the picture.
+    // Images: the picture, and where it was found.
     QImage image;
+    QString assetPrefix;
 };
 
 namespace {
@@ -406,7 +407,10 @@ PlacedView Layouter::place(const View &view, const QRectF &frame, const Proposal
                 placed.font = TextLinesCache::qfont(environment.font);
                 placed.color = environment.color;
             },
-            [&](const ImageNode &node) { placed.image = asset(node.name); },
+            [&](const ImageNode &node) {
+                placed.image = asset(node.name);
+                placed.assetPrefix = container.assetPrefix;
+            },
             [&](const DividerNode &) {},
             [&](const SpacerNode &) {},
             [&](const ColorNode &) {},
@@ -520,53 +524,59 @@ void drawChildren(QPainter &painter, const PlacedView &placed) {
 }
 
 void drawPlaced(QPainter &painter, const PlacedView &placed) {
-    std::visit(Overloaded{
-                   [&](const TextNode &) {
-                       painter.setFont(placed.font);
-                       painter.setPen(placed.color);
-                       for (const TextLines::Line &line : placed.text.lines)
-                           painter.drawText(placed.frame.topLeft() + line.baseline, line.text);
-                   },
-                   [&](const ImageNode &) {
-                       if (placed.image.isNull())
-                           return;
-                       painter.setRenderHint(QPainter::SmoothPixmapTransform);
-                       painter.drawImage(placed.frame, placed.image);
-                   },
-                   [&](const DividerNode &) { painter.fillRect(placed.frame, SystemColor::separator()); },
-                   [&](const ColorNode &node) { painter.fillRect(placed.frame, node.color); },
-                   [&](const ShapeNode &node) {
-                       painter.save();
-                       painter.setRenderHint(QPainter::Antialiasing, node.style.antialiased);
-                       painter.setPen(Qt::NoPen);
-                       std::visit(Overloaded{
-                                      [&](const QColor &color) { painter.setBrush(color); },
-                                      [&](const LinearGradient &gradient) {
-                                          const QRectF box = placed.path.boundingRect();
-                                          const auto at = [&](UnitPoint p) {
-                                              return QPointF(box.x() + p.x * box.width(),
-                                                             box.y() + p.y * box.height());
-                                          };
-                                          QLinearGradient fill(at(gradient.startPoint),
-                                                               at(gradient.endPoint));
-                                          const qsizetype count = gradient.colors.size();
-                                          for (qsizetype i = 0; i < count; ++i)
-                                              fill.setColorAt(count == 1 ? 0 : double(i) / double(count - 1),
-                                                              gradient.colors[i]);
-                                          painter.setBrush(fill);
-                                      },
-                                  },
-                                  node.fill);
-                       painter.drawPath(placed.path);
-                       painter.restore();
-                   },
-                   [&](const ShadowNode &node) {
-                       ShadowPainter::paint(painter, placed.frame, node.shadow,
-                                            [&](QPainter &layer) { drawChildren(layer, placed); });
-                   },
-                   [&](const auto &) {},
-               },
-               placed.node->kind);
+    std::visit(
+        Overloaded{
+            [&](const TextNode &) {
+                painter.setFont(placed.font);
+                painter.setPen(placed.color);
+                for (const TextLines::Line &line : placed.text.lines)
+                    painter.drawText(placed.frame.topLeft() + line.baseline, line.text);
+            },
+            [&](const ImageNode &node) {
+                if (placed.image.isNull())
+                    return;
+                // Scaled once to the pixels it covers, then drawn without resampling.
+                const QRectF pixels = painter.deviceTransform().mapRect(placed.frame);
+                const QImage scaled =
+                    ImageAssets::shared().scaled(placed.assetPrefix, node.name, pixels.size().toSize());
+                if (scaled.isNull())
+                    return;
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.drawImage(placed.frame, scaled);
+            },
+            [&](const DividerNode &) { painter.fillRect(placed.frame, SystemColor::separator()); },
+            [&](const ColorNode &node) { painter.fillRect(placed.frame, node.color); },
+            [&](const ShapeNode &node) {
+                painter.save();
+                painter.setRenderHint(QPainter::Antialiasing, node.style.antialiased);
+                painter.setPen(Qt::NoPen);
+                std::visit(Overloaded{
+                               [&](const QColor &color) { painter.setBrush(color); },
+                               [&](const LinearGradient &gradient) {
+                                   const QRectF box = placed.path.boundingRect();
+                                   const auto at = [&](UnitPoint p) {
+                                       return QPointF(box.x() + p.x * box.width(),
+                                                      box.y() + p.y * box.height());
+                                   };
+                                   QLinearGradient fill(at(gradient.startPoint), at(gradient.endPoint));
+                                   const qsizetype count = gradient.colors.size();
+                                   for (qsizetype i = 0; i < count; ++i)
+                                       fill.setColorAt(count == 1 ? 0 : double(i) / double(count - 1),
+                                                       gradient.colors[i]);
+                                   painter.setBrush(fill);
+                               },
+                           },
+                           node.fill);
+                painter.drawPath(placed.path);
+                painter.restore();
+            },
+            [&](const ShadowNode &node) {
+                ShadowPainter::paint(painter, placed.frame, node.shadow,
+                                     [&](QPainter &layer) { drawChildren(layer, placed); });
+            },
+            [&](const auto &) {},
+        },
+        placed.node->kind);
     drawChildren(painter, placed);
 }
 
