@@ -278,6 +278,23 @@ TEST_F(WidgetViewDrawing, ShadowsTakeTheirColourAndOffset) {
     }
 }
 
+TEST_F(WidgetViewDrawing, ABlurredShadowFadesAlikeOnEverySide) {
+    // A square's shadow, read outwards from the middle of its left and its top edge: the same
+    // profile, fading with the distance.
+    const View square = box(60, 60).shadow(QColor(0, 0, 0), 8);
+    const QImage image = ViewLayout(square, {{200, 200}}).render();
+    int previous = 256;
+    for (int d = 1; d <= 14; ++d) {
+        const int left = image.pixelColor(70 - d, 100).alpha();
+        const int top = image.pixelColor(100, 70 - d).alpha();
+        EXPECT_NEAR(left, top, 2) << d;
+        EXPECT_LE(left, previous) << d;
+        previous = left;
+    }
+    EXPECT_GT(image.pixelColor(69, 100).alpha(), 80);
+    EXPECT_EQ(image.pixelColor(40, 100).alpha(), 0);
+}
+
 TEST_F(WidgetViewDrawing, TextsAreDrawnInTheirColour) {
     const View text =
         Text(QStringLiteral("Mmmm")).font(Font::system(40, Font::Weight::heavy)).foregroundColor(Qt::red);
