@@ -21,6 +21,20 @@ QStringList ModelStore::installedCodes() const {
     return codes;
 }
 
+QHash<QString, QString> ModelStore::installedModes() const {
+    QHash<QString, QString> modes;
+    QStringList codes = installedCodes();
+    codes.sort();
+    for (const QString &code : std::as_const(codes)) {
+        const QDir folder(this->folder(code) + QStringLiteral("/modes"));
+        for (const QString &file : folder.entryList({QStringLiteral("*.mode")}, QDir::Files, QDir::Name)) {
+            if (!modes.contains(file.chopped(5)))
+                modes.insert(file.chopped(5), folder.filePath(file));
+        }
+    }
+    return modes;
+}
+
 bool ModelStore::isInstalled(const QString &code) const { return isValidCode(code) && QDir(folder(code)).exists(); }
 
 std::optional<QString> ModelStore::remove(const QString &code) const {

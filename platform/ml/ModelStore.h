@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,9 @@ public:
     // The codes with an installed model, in no particular order.
     QStringList installedCodes() const;
     bool isInstalled(const QString &code) const;
+    // Each translation mode the installed models bring, with the mode file that runs it (the first
+    // model by code that has it).
+    QHash<QString, QString> installedModes() const;
     // None on success, else a description of what went wrong.
     std::optional<QString> remove(const QString &code) const;
 

@@ -1,33 +1,30 @@
 #include "OnDeviceTranslationKit.h"
 
+#include "ApertiumEngine.h"
+#include "ApertiumTranslator.h"
 #include "Cld2LanguageIdentifier.h"
-#include "DispatchQueue.h"
 #include "OnDeviceModelManager.h"
 
-namespace {
+OnDeviceTranslationKit::OnDeviceTranslationKit() : OnDeviceTranslationKit(Options{}, ApertiumEngine::shared()) {}
 
-// Until the engine is wired in, every download fails, which callers report as a failed translation.
-class UnavailableTranslator final : public Translator {
-public:
-    void downloadModelIfNeeded(const ModelDownloadConditions &, DownloadCompletion completion,
-                               DownloadProgress) override {
-        DispatchQueue::main().async([completion = std::move(completion)] {
-            completion(QStringLiteral("No translation models are available."));
-        });
-    }
-    void translate(const QString &, TranslationCompletion completion) override {
-        completion(std::nullopt, QStringLiteral("No translation models are available."));
-    }
-};
+OnDeviceTranslationKit::OnDeviceTranslationKit(Options options, ApertiumEngine &engine)
+    : options(std::move(options)), engine(engine) {}
 
-} // namespace
+ModelStore OnDeviceTranslationKit::store() const {
+    return options.storeRoot.isEmpty() ? ModelStore() : ModelStore(options.storeRoot);
+}
 
 std::shared_ptr<LanguageIdentifier> OnDeviceTranslationKit::languageIdentifier() {
     return std::make_shared<Cld2LanguageIdentifier>();
 }
 
-std::shared_ptr<Translator> OnDeviceTranslationKit::translator(const TranslateLanguage &, const TranslateLanguage &) {
-    return std::make_shared<UnavailableTranslator>();
+std::shared_ptr<Translator> OnDeviceTranslationKit::translator(const TranslateLanguage &source,
+                                                               const TranslateLanguage &target) {
+    // The repository is read afresh, so that a changed preference counts from the next download.
+    const QString repository = options.repositoryURL.isEmpty() ? ModelRepository::configuredURL() : options.repositoryURL;
+    return std::make_shared<ApertiumTranslator>(source, target, store(), repository, options.limits, engine);
 }
 
-std::shared_ptr<ModelManager> OnDeviceTranslationKit::modelManager() { return std::make_shared<OnDeviceModelManager>(); }
+std::shared_ptr<ModelManager> OnDeviceTranslationKit::modelManager() {
+    return std::make_shared<OnDeviceModelManager>(store());
+}
