@@ -200,11 +200,18 @@ TEST(Apertium, BadDownloadsLeaveNothingInstalled) {
         EXPECT_TRUE(kit.storeEntries().isEmpty()) << c.name << ": " << kit.storeEntries().join(u' ').toStdString();
     }
 
-    // The unspoilt repository installs.
+    // The unspoilt repository installs; the model manager lists the model and deletes it.
     Repository repository;
     Kit kit(repository.url());
     EXPECT_EQ(kit.download(QStringLiteral("en"), QStringLiteral("es")), std::nullopt);
     EXPECT_EQ(kit.storeEntries(), QStringList{QStringLiteral("es")});
+    const auto manager = kit.kit.modelManager();
+    const QSet<TranslateRemoteModel> models = manager->downloadedTranslateModels();
+    ASSERT_EQ(models, QSet<TranslateRemoteModel>{TranslateRemoteModel{TranslateLanguage(QStringLiteral("es"))}});
+    std::promise<std::optional<QString>> deleted;
+    manager->deleteDownloadedModel(*models.begin(), [&](std::optional<QString> error) { deleted.set_value(error); });
+    EXPECT_EQ(MainQueue::await(deleted.get_future()), std::nullopt);
+    EXPECT_TRUE(kit.storeEntries().isEmpty());
 }
 
 TEST(Apertium, RepositoryThatDoesNotAnswer) {
