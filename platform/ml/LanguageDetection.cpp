@@ -4,11 +4,31 @@
 #include <cstdio>
 
 #include <cld2/public/compact_lang_det.h>
+#include <malloc.h>
+
+#include <mutex>
+
+namespace {
+
+// The detector allocates and frees a large scoring buffer on every call. With the C library's
+// default trim threshold that memory goes back to the system after each call and comes back
+// page by page on the next: 500 µs a call instead of 2 µs. Keeping up to 32 MB of freed memory
+// at the top of the heap avoids that for the whole process.
+void keepFreedMemory() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TOP_PAD, 1024 * 1024);
+    });
+}
+
+} // namespace
 
 DetectedLanguage LanguageDetection::detect(const QString &text) {
     const QByteArray utf8 = text.toUtf8();
     if (utf8.trimmed().isEmpty())
         return {};
+    keepFreedMemory();
     bool reliable = false;
     CLD2::Language top3[3];
     int percent3[3] = {};
