@@ -222,6 +222,19 @@ TEST(Apertium, RepositoryThatDoesNotAnswer) {
     EXPECT_TRUE(kit.storeEntries().isEmpty());
 }
 
+TEST(Apertium, QuittingEndsADownloadUnderWay) {
+    LocalHttpServer server;
+    server.respond(QStringLiteral("/models/index.json"), {200, {}, false});
+    Kit kit(server.url(QStringLiteral("/models/")), ModelRepository::Limits{std::chrono::seconds(60), std::chrono::seconds(60)});
+    std::promise<std::optional<QString>> done;
+    kit.kit.translator(TranslateLanguage(QStringLiteral("en")), TranslateLanguage(QStringLiteral("es")))
+        ->downloadModelIfNeeded({true, true}, [&](std::optional<QString> error) { done.set_value(error); });
+    ASSERT_TRUE(MainQueue::runUntil([&] { return server.requests(QStringLiteral("/models/index.json")) == 1; }));
+    ModelRepository::cancelTransfers();
+    EXPECT_NE(MainQueue::await(done.get_future(), std::chrono::seconds(10)), std::nullopt);
+    EXPECT_TRUE(kit.storeEntries().isEmpty());
+}
+
 TEST(Apertium, CorruptedModelFailsTheTranslationOnly) {
     Repository repository;
     Kit kit(repository.url(), {}, std::chrono::seconds(3));

@@ -4,7 +4,6 @@
 #include "ApertiumPipeline.h"
 #include "DispatchQueue.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -134,12 +133,6 @@ public:
 
 ApertiumEngine &ApertiumEngine::shared() {
     static ApertiumEngine engine;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // Pipelines end with the application object, while their threads can still be joined.
-        if (QCoreApplication::instance())
-            qAddPostRoutine([] { ApertiumEngine::shared().shutDown(); });
-    });
     return engine;
 }
 

@@ -10,12 +10,20 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
 namespace {
 
 constexpr qint64 maximumIndexBytes = 4 * 1024 * 1024;
+
+// Raised by each cancellation; a transfer that sees it change ends.
+std::atomic<int> cancellations = 0;
+
+int checkCancellation(void *userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return cancellations.load() != *static_cast<const int *>(userdata) ? 1 : 0;
+}
 
 struct Sink {
     std::function<bool(const char *, size_t)> take;
@@ -39,6 +47,7 @@ std::optional<QString> transfer(const QUrl &url, const ModelRepository::Limits &
     const bool secure = url.scheme() == u"https";
     char message[CURL_ERROR_SIZE] = {};
     Sink sink{take};
+    int startedAt = cancellations.load();
     curl_easy_setopt(handle, CURLOPT_URL, address.constData());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https,file");
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
@@ -57,6 +66,9 @@ std::optional<QString> transfer(const QUrl &url, const ModelRepository::Limits &
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, message);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &checkCancellation);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &startedAt);
     const CURLcode code = curl_easy_perform(handle);
     if (code == CURLE_OK)
         return std::nullopt;
@@ -65,6 +77,8 @@ std::optional<QString> transfer(const QUrl &url, const ModelRepository::Limits &
 }
 
 } // namespace
+
+void ModelRepository::cancelTransfers() { ++cancellations; }
 
 QString ModelRepository::configuredURL() {
     const std::optional<QString> url = Preferences::standard().stringForKey(urlKey);

@@ -37,6 +37,9 @@ public:
     std::optional<QString> fetchFile(const ModelFile &file, const QString &destination,
                                      const std::function<void(qint64 received)> &received = {}) const;
 
+    // Ends every transfer under way, as failed (the app is quitting); later ones run as usual.
+    static void cancelTransfers();
+
 private:
     QUrl base;
     Limits limits;

@@ -5,7 +5,22 @@
 #include "Cld2LanguageIdentifier.h"
 #include "OnDeviceModelManager.h"
 
-OnDeviceTranslationKit::OnDeviceTranslationKit() : OnDeviceTranslationKit(Options{}, ApertiumEngine::shared()) {}
+#include <QCoreApplication>
+
+#include <mutex>
+
+OnDeviceTranslationKit::OnDeviceTranslationKit() : OnDeviceTranslationKit(Options{}, ApertiumEngine::shared()) {
+    // The app's work ends with the application object: downloads under way fail at once instead of
+    // holding up the exit, and the pipelines end while their threads can still be joined.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] {
+                ModelRepository::cancelTransfers();
+                ApertiumEngine::shared().shutDown();
+            });
+    });
+}
 
 OnDeviceTranslationKit::OnDeviceTranslationKit(Options options, ApertiumEngine &engine)
     : options(std::move(options)), engine(engine) {}
