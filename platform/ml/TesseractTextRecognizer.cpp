@@ -33,7 +33,7 @@ constexpr const char *kModel = "eng";
 // setting one keeps it from estimating (and warning).
 constexpr int kSourceResolution = 150;
 // Tilts are undone when measured with at least this confidence and this size (degrees).
-constexpr float kMinSkewConfidence = 3.0f;
+constexpr float kMinSkewConfidence = 2.0f;
 constexpr float kMinSkewDegrees = 0.1f;
 constexpr int kMaxEngines = 4;
 
@@ -156,6 +156,8 @@ public:
         // A frame (or a band of it) shows part of one page: reading it as one block of text keeps
         // lines that the page layout analysis would drop on a tilted or unevenly lit page.
         candidate->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+        // Printed text in a frame is proportional; the fixed-pitch test only costs layout time.
+        candidate->SetVariable("textord_disable_pitch_test", "1");
         api = std::move(candidate);
         return std::nullopt;
     }
