@@ -4,8 +4,7 @@
 // screen got over the time it really ran, how long each took from the moment its frame reached
 // the screen, the CPU time spent per second of live view, when the first result came and the
 // peak resident memory.
-//   livepath [SECONDS] [VIDEO] [ENGINES]   (defaults: 20 s, the bundled sample video (also for an
-//   empty VIDEO), the app's choice of engines)
+//   livepath [SECONDS] [VIDEO] [ENGINES]   (defaults: 20 s, the bundled sample video, the app's choice)
 #include "CameraAuthorization.h"
 #include "CameraDevice.h"
 #include "CaptureViewController.h"
@@ -142,9 +141,7 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int seconds = app.arguments().value(1, QStringLiteral("20")).toInt();
-    QString video = app.arguments().value(2);
-    if (video.isEmpty())
-        video = CameraDevice::sampleVideoPath();
+    const QString video = app.arguments().value(2, CameraDevice::sampleVideoPath());
     const int engines = app.arguments().value(3, QStringLiteral("0")).toInt();
     std::atomic<bool> framesFlow{false};
     CameraDevice::setDefaultDeviceProvider([&]() -> std::shared_ptr<CameraDevice> {
