@@ -1,249 +1,309 @@
-// What the widget draws: the entry view's choices by family and scan count, the rows and their
-// links, the margin background and the two ways of setting the container background.
-#include "DeepLink.h"
-#include "LumquistWidget.h"
-#include "LumquistWidgetEntryView.h"
-#include "PlatformVersion.h"
+// Declarative widget views: layout of stacks, frames and padding, texts cut to their line limit,
+// equality of trees, links under a point, and what a drawn widget shows.
 #include "ViewLayout.h"
-#include "WidgetBody_medium.h"
-#include "WidgetBody_small.h"
-#include "WidgetPersistence.h"
-#include "marginBackground.h"
+
+#include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace widgetkit;
 
+void PrintTo(const QRectF &rect, std::ostream *out) {
+    *out << "(" << rect.x() << ", " << rect.y() << ", " << rect.width() << " x " << rect.height() << ")";
+}
+
 namespace {
 
-QList<PersistedScan> scans(int count) {
-    QList<PersistedScan> list;
-    for (int i = 0; i < count; ++i)
-        list.append({QStringLiteral("Scan %1").arg(i), QStringLiteral("text %1\n").arg(i), Date(700000000.25 - i * 60)});
-    return list;
-}
-
-ViewLayout layOut(const View &view, WidgetFamily family) {
-    WidgetContainer container;
-    container.size = widgetFamily::displaySize(family);
-    container.cornerRadius = widgetFamily::cornerRadius(family);
-    container.assetPrefix = QStringLiteral(":/widget/");
-    return ViewLayout(view, container);
-}
-
-std::vector<Placement> placementsOf(const ViewLayout &layout, ViewKind kind) {
-    std::vector<Placement> found;
+std::vector<QRectF> framesOf(const ViewLayout &layout, ViewKind kind) {
+    std::vector<QRectF> frames;
     for (const Placement &placement : layout.placements())
         if (placement.kind == kind)
-            found.push_back(placement);
-    return found;
+            frames.push_back(placement.frame);
+    return frames;
 }
 
-QStringList textsOf(const ViewLayout &layout) {
-    QStringList texts;
-    for (const Placement &text : placementsOf(layout, ViewKind::text))
-        texts.append(text.lines.join(QLatin1Char('\n')));
-    return texts;
+const Placement &only(const std::vector<Placement> &placements, ViewKind kind) {
+    const Placement *found = nullptr;
+    for (const Placement &placement : placements)
+        if (placement.kind == kind) {
+            EXPECT_EQ(found, nullptr) << "more than one";
+            found = &placement;
+        }
+    EXPECT_NE(found, nullptr);
+    static const Placement none;
+    return found ? *found : none;
 }
 
-std::vector<QUrl> linksOf(const ViewLayout &layout) {
-    std::vector<QUrl> urls;
-    for (const Placement &link : placementsOf(layout, ViewKind::link))
-        urls.push_back(link.url);
-    return urls;
-}
+View box(double width, double height) { return ColorView(Qt::red).frame({.width = width, .height = height}); }
 
-ViewLayout entryView(WidgetFamily family, const QList<PersistedScan> &persisted, bool showMargins = true) {
-    return layOut(LumquistWidgetEntryView{family, SimpleEntry{Date::now(), showMargins}, persisted}.body(), family);
-}
+View fill() { return ColorView(Qt::blue); }
 
-const WidgetFamily allFamilies[] = {WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge};
-
-// Sets the platform version for one test and puts the previous one back.
-class PlatformVersionScope {
-public:
-    explicit PlatformVersionScope(const PlatformVersion &version)
-        : previous(qgetenv(PlatformVersion::environmentVariable)) {
-        PlatformVersion::setRunning(version);
-    }
-    ~PlatformVersionScope() {
-        if (previous.isNull())
-            qunsetenv(PlatformVersion::environmentVariable);
-        else
-            qputenv(PlatformVersion::environmentVariable, previous);
-    }
-
-private:
-    QByteArray previous;
+struct LayoutCase {
+    const char *name;
+    View view;
+    QSizeF container;
+    std::vector<QRectF> colors; // the frames of the colour views, in tree order
+    EdgeInsets margins = {};
 };
 
-} // namespace
-
-TEST(WidgetEntryView, WithoutScansEveryFamilyAsksToOpenTheAppAndLinksNowhere) {
-    for (const WidgetFamily family : allFamilies) {
-        const ViewLayout layout = entryView(family, {});
-        EXPECT_EQ(textsOf(layout), QStringList({QStringLiteral("No Scans"), QStringLiteral("Open the app")}));
-        EXPECT_TRUE(linksOf(layout).empty());
-        EXPECT_FALSE(layout.widgetURL());
-        EXPECT_TRUE(placementsOf(layout, ViewKind::shape).empty()) << "no margins in the empty state";
-    }
-}
-
-TEST(WidgetEntryView, TheSmallWidgetShowsAndOpensTheNewestScan) {
-    for (const int count : {1, 4}) {
-        const QList<PersistedScan> list = scans(count);
-        const ViewLayout layout = entryView(WidgetFamily::systemSmall, list);
-        EXPECT_EQ(textsOf(layout), QStringList({list.front().title}));
-        EXPECT_EQ(layout.widgetURL(), DeepLink::url(list.front().date));
-        EXPECT_TRUE(linksOf(layout).empty()) << "the whole widget is the link";
-        const auto icons = placementsOf(layout, ViewKind::image);
-        ASSERT_EQ(icons.size(), 1u);
-        EXPECT_EQ(icons.front().frame.size(), QSizeF(70, 70));
-    }
-}
-
-TEST(WidgetEntryView, MediumAndLargeShowTheFirstScansAsLinkedRowsEachWithItsDivider) {
-    const struct {
-        WidgetFamily family;
-        int stored;
-        int shown;
-    } cases[] = {{WidgetFamily::systemMedium, 2, 2}, {WidgetFamily::systemMedium, 3, 3},
-                 {WidgetFamily::systemMedium, 4, 3}, {WidgetFamily::systemMedium, 10, 3},
-                 {WidgetFamily::systemLarge, 7, 7},  {WidgetFamily::systemLarge, 8, 8},
-                 {WidgetFamily::systemLarge, 9, 8},  {WidgetFamily::systemLarge, 20, 8}};
-    for (const auto &c : cases) {
-        const QList<PersistedScan> list = scans(c.stored);
-        const ViewLayout layout = entryView(c.family, list);
-        QStringList expectedTexts{QStringLiteral("Saved Scans")};
-        std::vector<QUrl> expectedLinks;
-        for (int i = 0; i < c.shown; ++i) {
-            expectedTexts.append(list[i].title);
-            expectedLinks.push_back(DeepLink::url(list[i].date));
-        }
-        EXPECT_EQ(textsOf(layout), expectedTexts) << c.stored;
-        EXPECT_EQ(linksOf(layout), expectedLinks) << c.stored;
-        EXPECT_FALSE(layout.widgetURL());
-
-        // Every row, the last one too, has its divider right below it.
-        const auto links = placementsOf(layout, ViewKind::link);
-        const auto dividers = placementsOf(layout, ViewKind::divider);
-        ASSERT_EQ(dividers.size(), links.size()) << c.stored;
-        for (std::size_t i = 0; i < links.size(); ++i) {
-            EXPECT_GE(dividers[i].frame.top(), links[i].frame.bottom());
-            if (i + 1 < links.size()) {
-                EXPECT_LE(dividers[i].frame.bottom(), links[i + 1].frame.top());
-            }
-        }
-    }
-}
-
-TEST(WidgetEntryView, AClickOnARowOpensThatRowsScan) {
-    const QList<PersistedScan> list = scans(3);
-    const ViewLayout layout = entryView(WidgetFamily::systemMedium, list);
-    const auto links = placementsOf(layout, ViewKind::link);
-    ASSERT_EQ(links.size(), 3u);
-    EXPECT_EQ(layout.linkAt(links[1].frame.center()), DeepLink::url(list[1].date));
-    EXPECT_TRUE(DeepLink::matches(*layout.linkAt(links[1].frame.center()), list[1].date));
-    EXPECT_FALSE(layout.linkAt(QPointF(1, 1)));
-}
-
-TEST(WidgetEntryView, ARowWithAnEmptyTitleKeepsItsIconAndHeight) {
-    PersistedScan untitled{QString(), QStringLiteral("text\n"), Date(1.5)};
-    const ViewLayout layout = layOut(WidgetBody_medium({untitled}, true).body(), WidgetFamily::systemMedium);
-    const auto links = placementsOf(layout, ViewKind::link);
-    ASSERT_EQ(links.size(), 1u);
-    EXPECT_EQ(links.front().frame.height(), 24);
-    const auto icons = placementsOf(layout, ViewKind::image);
-    ASSERT_EQ(icons.size(), 1u);
-    EXPECT_EQ(icons.front().frame.size(), QSizeF(24, 24));
-
-    const ViewLayout small = layOut(WidgetBody_small{untitled, true}.body(), WidgetFamily::systemSmall);
-    ASSERT_EQ(placementsOf(small, ViewKind::image).size(), 1u);
-    EXPECT_EQ(placementsOf(small, ViewKind::image).front().frame.size(), QSizeF(70, 70));
-}
-
-TEST(WidgetEntryView, ALongTitleInTheSmallWidgetStaysOnOneLineCutShort) {
-    const PersistedScan scan{QStringLiteral("A title much longer than a small widget is wide, by far"), QString(), Date(3)};
-    const ViewLayout layout = layOut(WidgetBody_small{scan, true}.body(), WidgetFamily::systemSmall);
-    const auto texts = placementsOf(layout, ViewKind::text);
-    ASSERT_EQ(texts.size(), 1u);
-    ASSERT_EQ(texts.front().lines.size(), 1);
-    EXPECT_TRUE(texts.front().lines.front().endsWith(QChar(0x2026))) << texts.front().lines.front().toStdString();
-    EXPECT_LE(texts.front().frame.width(), 170);
-}
-
-TEST(WidgetEntryView, MarginsOffDrawNoGradientFrameCardOrShadow) {
-    for (const WidgetFamily family : allFamilies) {
-        const ViewLayout with = entryView(family, scans(2), true);
-        EXPECT_EQ(placementsOf(with, ViewKind::shape).size(), 2u) << "gradient frame and card";
-        EXPECT_EQ(placementsOf(with, ViewKind::shadow).size(), 1u);
-
-        const ViewLayout without = entryView(family, scans(2), false);
-        EXPECT_TRUE(placementsOf(without, ViewKind::shape).empty());
-        EXPECT_TRUE(placementsOf(without, ViewKind::shadow).empty());
-    }
-    EXPECT_EQ(marginBackground(false, WidgetBody_medium::defaultGradientColors()), EmptyView());
-}
-
-TEST(WidgetEntryView, TheBackgroundIsTheContainersFrom17OnAndAnOrdinaryOneBefore) {
-    const struct {
-        PlatformVersion version;
-        bool container;
-    } cases[] = {{{16, 4, 0}, false}, {{17, 0, 0}, true}, {{18, 1, 0}, true}};
-    for (const auto &c : cases) {
-        PlatformVersionScope scope(c.version);
-        for (const WidgetFamily family : allFamilies)
-            for (const int count : {0, 3}) {
-                const ViewLayout layout = entryView(family, scans(count));
-                EXPECT_EQ(placementsOf(layout, ViewKind::containerBackground).size(), c.container ? 1u : 0u);
-                EXPECT_EQ(placementsOf(layout, ViewKind::background).size(), c.container ? 0u : 1u);
-            }
-    }
-}
-
-TEST(WidgetEntryView, ViewsAreValuesBuiltAlikeFromAlikeData) {
-    const QList<PersistedScan> list = scans(3);
-    for (const WidgetFamily family : allFamilies) {
-        const LumquistWidgetEntryView view{family, SimpleEntry{Date(5), true}, list};
-        EXPECT_EQ(view.body(), view.body());
-        EXPECT_FALSE(view.body() == (LumquistWidgetEntryView{family, SimpleEntry{Date(5), false}, list}.body()));
-    }
-}
-
-TEST(LumquistWidget, TheContentReadsTheStoreForEveryViewItBuilds) {
-    const WidgetConfiguration widget = LumquistWidget().body();
-    EXPECT_EQ(widget.kind, QStringLiteral("LumquistWidget"));
-    EXPECT_EQ(widget.displayName.key, QStringLiteral("Lumquist"));
-    EXPECT_EQ(widget.descriptionText.key, QStringLiteral("Quick access to your saved scans"));
-    EXPECT_EQ(widget.families, QList<WidgetFamily>({WidgetFamily::systemSmall, WidgetFamily::systemMedium,
-                                                    WidgetFamily::systemLarge}));
-    EXPECT_EQ(widget.intentClassName, QStringLiteral("MarginStyleIntent"));
-
-    Preferences &store = *WidgetPersistence::shared().userDefaults;
-    const QString key = WidgetPersistence::shared().accessKey;
-    const AnyTimelineEntry entry = widget.placeholder({});
-    const auto texts = [&] { return textsOf(layOut(widget.content(entry, WidgetFamily::systemMedium), WidgetFamily::systemMedium)); };
-
-    // Whatever the store holds that is not a bare array of whole scans shows the empty state.
-    const std::optional<PreferenceValue> unreadable[] = {
-        std::nullopt,
-        PreferenceValue(QStringLiteral(R"([{"title":"a","contents":"b","date":1}])")),
-        PreferenceValue(QByteArray("[]")),
-        PreferenceValue(QByteArray(R"([{"title":"a","contents":"b","date":1},{"title":"c","contents":"d"}])")),
-        PreferenceValue(QByteArray(R"({"scans":[{"title":"a","contents":"b","date":1}]})")),
+TEST(WidgetViewLayout, PlacesStacksFramesPaddingAndSpacing) {
+    const FlexibleFrame fillWidth{.minWidth = 0, .maxWidth = infinity, .alignment = Alignment::topLeading()};
+    const std::vector<LayoutCase> cases = {
+        {"vertical stack with the default spacing, centred",
+         VStack({box(20, 10), box(20, 10)}),
+         {100, 100},
+         {{40, 36, 20, 10}, {40, 54, 20, 10}}},
+        {"vertical stack aligned leading with its own spacing",
+         VStack({box(10, 10), box(30, 10)}, HorizontalAlignment::leading, 2),
+         {100, 100},
+         {{35, 39, 10, 10}, {35, 51, 30, 10}}},
+        {"horizontal stack: the flexible child takes what the fixed one leaves",
+         HStack({box(10, 10), fill()}, VerticalAlignment::center, 4),
+         {100, 50},
+         {{0, 20, 10, 10}, {14, 0, 86, 50}}},
+        {"horizontal stack aligned top",
+         HStack({box(10, 10), box(10, 30)}, VerticalAlignment::top),
+         {100, 50},
+         {{36, 10, 10, 10}, {54, 10, 10, 30}}},
+        {"two flexible children share equally",
+         HStack({fill(), fill()}),
+         {100, 20},
+         {{0, 0, 46, 20}, {54, 0, 46, 20}}},
+        {"a spacer pushes its neighbours apart",
+         HStack({box(10, 10), Spacer(), box(10, 10)}),
+         {100, 20},
+         {{0, 5, 10, 10}, {90, 5, 10, 10}}},
+        {"empty views take no space and no spacing",
+         VStack({box(10, 10), EmptyView(), box(10, 10)}),
+         {100, 100},
+         {{45, 36, 10, 10}, {45, 54, 10, 10}}},
+        {"layered stack aligned top-leading",
+         ZStack({box(10, 10), box(30, 20)}, Alignment::topLeading()),
+         {100, 100},
+         {{35, 40, 10, 10}, {35, 40, 30, 20}}},
+        {"default padding on every edge",
+         fill().padding(),
+         {100, 60},
+         {{16, 16, 68, 28}}},
+        {"padding on chosen edges",
+         fill().padding(EdgeInsets{0, 16, 0, 8}),
+         {100, 60},
+         {{16, 0, 76, 60}}},
+        {"flexible frame: unbounded width, content at the top-leading corner",
+         box(10, 10).frame(FlexibleFrame{.minWidth = 0, .maxWidth = infinity, .minHeight = 0, .maxHeight = infinity,
+                                         .alignment = Alignment::topLeading()}),
+         {100, 60},
+         {{0, 0, 10, 10}}},
+        {"flexible frame with a bounded width keeps the content's height",
+         box(10, 10).frame(fillWidth),
+         {100, 60},
+         {{0, 25, 10, 10}}},
+        {"flexible frame clamps a colour to its exact height",
+         fill().frame(FlexibleFrame{.minHeight = 24, .idealHeight = 24, .maxHeight = 24}),
+         {100, 60},
+         {{0, 18, 100, 24}}},
+        {"fixed frame overrides the space offered and centres its content",
+         box(10, 10).frame({.width = 40, .height = 40}),
+         {100, 100},
+         {{45, 45, 10, 10}}},
+        {"fixed frame aligned leading",
+         box(10, 10).frame({.width = 40, .height = 40, .alignment = Alignment::leading()}),
+         {100, 100},
+         {{30, 45, 10, 10}}},
+        {"a background is offered the size of its content",
+         box(30, 10).background(fill()),
+         {100, 100},
+         {{35, 45, 30, 10}, {35, 45, 30, 10}}},
+        {"a container background fills the whole container",
+         box(10, 10).containerBackground(fill()),
+         {100, 60},
+         {{0, 0, 100, 60}, {45, 25, 10, 10}}},
+        {"content margins keep the content off the edges",
+         fill(),
+         {100, 60},
+         {{16, 16, 68, 28}},
+         EdgeInsets::all(16)},
     };
-    for (const auto &stored : unreadable) {
-        if (stored)
-            store.setObject(key, *stored);
-        else
-            store.removeObjectForKey(key);
-        EXPECT_EQ(texts(), QStringList({QStringLiteral("No Scans"), QStringLiteral("Open the app")}));
+    for (const LayoutCase &c : cases) {
+        const ViewLayout layout(c.view, WidgetContainer{c.container, 0, c.margins});
+        EXPECT_EQ(framesOf(layout, ViewKind::color), c.colors) << c.name;
+    }
+}
+
+TEST(WidgetViewLayout, DividersLieAcrossTheirStack) {
+    const ViewLayout vertical(VStack({box(10, 10), Divider().padding(EdgeInsets{0, 16, 0, 16})}), {{100, 100}});
+    EXPECT_EQ(framesOf(vertical, ViewKind::divider), std::vector<QRectF>{QRectF(16, 58.5, 68, 1)});
+    const ViewLayout horizontal(HStack({box(10, 10), Divider()}), {{100, 100}});
+    EXPECT_EQ(framesOf(horizontal, ViewKind::divider), std::vector<QRectF>{QRectF(58.5, 0, 1, 100)});
+}
+
+TEST(WidgetViewLayout, TextsWrapOrAreCutToTheirLineLimit) {
+    const QString sentence = QStringLiteral("The quick brown fox jumps over the lazy dog again and again");
+    const auto textIn = [&](const View &text, double width) {
+        const ViewLayout layout(text.frame({.width = width}), {{width, 400}});
+        return only(layout.placements(), ViewKind::text);
+    };
+
+    const Placement wrapped = textIn(Text(sentence), 120);
+    EXPECT_GT(wrapped.lines.size(), 2);
+    EXPECT_EQ(wrapped.lines.join(QLatin1Char(' ')), sentence);
+    EXPECT_LE(wrapped.frame.width(), 120);
+
+    for (int limit : {1, 2}) {
+        const Placement cut = textIn(Text(sentence).lineLimit(limit), 120);
+        ASSERT_EQ(cut.lines.size(), limit);
+        EXPECT_TRUE(cut.lines.last().endsWith(QChar(0x2026))) << cut.lines.last().toStdString();
+        EXPECT_LE(cut.frame.width(), 120);
+        EXPECT_NEAR(cut.frame.height(), wrapped.frame.height() / wrapped.lines.size() * limit, 0.01);
     }
 
-    // A scan saved after the entry was made shows in the next view built from the same entry.
-    store.setData(key, *PersistedScan::encodeArray(scans(1)));
-    EXPECT_EQ(texts(), QStringList({QStringLiteral("Saved Scans"), QStringLiteral("Scan 0")}));
-    store.setData(key, *PersistedScan::encodeArray(scans(2)));
-    EXPECT_EQ(texts(), QStringList({QStringLiteral("Saved Scans"), QStringLiteral("Scan 0"), QStringLiteral("Scan 1")}));
-    store.removeObjectForKey(key);
+    const Placement fits = textIn(Text(QStringLiteral("Short")).lineLimit(1), 120);
+    EXPECT_EQ(fits.lines, QStringList{QStringLiteral("Short")});
+
+    // A height that holds one line cuts the text there, as a line limit would.
+    const ViewLayout squeezed(Text(sentence).frame({.width = 120, .height = 24}), {{120, 400}});
+    EXPECT_EQ(only(squeezed.placements(), ViewKind::text).lines.size(), 1);
+
+    const Placement empty = textIn(Text(QString()), 120);
+    EXPECT_TRUE(empty.lines.isEmpty());
+    EXPECT_EQ(empty.frame.size(), QSizeF(0, 0));
 }
+
+TEST(WidgetViewLayout, LocalisableKeysShowAsWrittenWithoutTranslation) {
+    const ViewLayout layout(Text(LocalizedStringKey(QStringLiteral("Saved Scans"))), {{200, 100}});
+    EXPECT_EQ(only(layout.placements(), ViewKind::text).lines, QStringList{QStringLiteral("Saved Scans")});
+}
+
+struct Row {
+    QString title;
+    QUrl url;
+};
+
+View rowsView(const std::vector<Row> &rows, bool margins) {
+    std::vector<View> entries;
+    for (const Row &row : rows) {
+        entries.push_back(Link(row.url, HStack({Image(QStringLiteral("file"), true).frame({.width = 24, .height = 24}),
+                                                Text(row.title).font(Font::system(14))})
+                                            .frame(FlexibleFrame{.minWidth = 0, .idealWidth = infinity,
+                                                                 .maxWidth = infinity, .minHeight = 24,
+                                                                 .idealHeight = 24, .maxHeight = 24,
+                                                                 .alignment = Alignment::leading()})
+                                            .padding()));
+        entries.push_back(Divider().padding(EdgeInsets{0, 16, 0, 16}));
+    }
+    const View column = VStack({Text(LocalizedStringKey(QStringLiteral("Saved Scans")))
+                                    .font(Font::system(17, Font::Weight::medium)),
+                                VStack(std::move(entries), HorizontalAlignment::center, 6)},
+                               HorizontalAlignment::center, 10);
+    const View background =
+        margins ? ZStack({ContainerRelativeShape().fill(LinearGradient{{QColor(107, 162, 249), QColor(128, 145, 255)},
+                                                                       UnitPoint::topLeading(),
+                                                                       UnitPoint::bottomTrailing()}),
+                          ContainerRelativeShape().inset(6).fill(SystemColor::background()).shadow(
+                              QColor(0, 0, 0, 84), 2)})
+                : ZStack({EmptyView()});
+    return ZStack({column.frame(FlexibleFrame{.minWidth = 0, .maxWidth = infinity, .minHeight = 0,
+                                              .maxHeight = infinity, .alignment = Alignment::topLeading()})})
+        .containerBackground(background);
+}
+
+const std::vector<Row> threeRows = {
+    {QStringLiteral("Receipt"), QUrl(QStringLiteral("lumquist://scan?date=1"))},
+    {QString(), QUrl(QStringLiteral("lumquist://scan?date=2"))},
+    {QStringLiteral("Letter"), QUrl(QStringLiteral("lumquist://scan?date=3"))},
+};
+
+TEST(WidgetViews, TreesBuiltFromEqualDataAreEqual) {
+    EXPECT_EQ(rowsView(threeRows, true), rowsView(threeRows, true));
+    EXPECT_EQ(Text(QStringLiteral("a")).padding(), Text(QStringLiteral("a")).padding(16));
+
+    std::vector<Row> renamed = threeRows;
+    renamed[1].title = QStringLiteral("Letters");
+    std::vector<Row> relinked = threeRows;
+    relinked[2].url = QUrl(QStringLiteral("lumquist://scan?date=4"));
+    EXPECT_FALSE(rowsView(threeRows, true) == rowsView(renamed, true));
+    EXPECT_FALSE(rowsView(threeRows, true) == rowsView(relinked, true));
+    EXPECT_FALSE(rowsView(threeRows, true) == rowsView(threeRows, false));
+    EXPECT_FALSE(Text(QStringLiteral("Saved Scans")) == Text(LocalizedStringKey(QStringLiteral("Saved Scans"))));
+    EXPECT_FALSE(Text(QStringLiteral("a")).padding().frame({.width = 10}) ==
+                 Text(QStringLiteral("a")).frame({.width = 10}).padding());
+    EXPECT_FALSE(ContainerRelativeShape().fill(Qt::red) == ContainerRelativeShape().inset(6).fill(Qt::red));
+}
+
+class WidgetViewDrawing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(assets.isValid());
+        QImage icon(8, 8, QImage::Format_ARGB32);
+        icon.fill(QColor(0, 200, 0));
+        ASSERT_TRUE(icon.save(assets.filePath(QStringLiteral("file.png"))));
+    }
+    WidgetContainer medium() const { return {{364, 170}, 22, {}, assets.path() + QLatin1Char('/')}; }
+    WidgetContainer large() const { return {{364, 382}, 22, {}, assets.path() + QLatin1Char('/')}; }
+
+    QTemporaryDir assets;
+};
+
+TEST_F(WidgetViewDrawing, RowsAreRowsAndLinksAnswerTheirOwnURL) {
+    const ViewLayout layout(rowsView(threeRows, true), large());
+    const std::vector<QRectF> links = framesOf(layout, ViewKind::link);
+    ASSERT_EQ(links.size(), 3);
+    for (const QRectF &link : links) {
+        EXPECT_EQ(link.width(), 364);
+        EXPECT_EQ(link.height(), 56); // a 24-point row with its padding, an empty title too
+    }
+    EXPECT_EQ(framesOf(layout, ViewKind::divider).size(), 3);
+    for (size_t i = 0; i < links.size(); ++i)
+        EXPECT_EQ(layout.linkAt(links[i].center()), threeRows[i].url) << i;
+    EXPECT_EQ(layout.linkAt({182, 5}), std::nullopt); // the header
+    EXPECT_EQ(layout.linkAt({182, links.back().bottom() + 3}), std::nullopt);
+    EXPECT_EQ(layout.linkAt({-1, links.front().center().y()}), std::nullopt);
+    EXPECT_EQ(layout.widgetURL(), std::nullopt);
+
+    const QUrl whole(QStringLiteral("lumquist://scan?date=9"));
+    EXPECT_EQ(ViewLayout(rowsView(threeRows, true).widgetURL(whole), medium()).widgetURL(), whole);
+}
+
+TEST_F(WidgetViewDrawing, MarginsDrawAGradientFrameAroundAShadowedCard) {
+    for (qreal ratio : {1.0, 2.0}) {
+        const QImage withMargins = ViewLayout(rowsView(threeRows, true), medium()).render(ratio);
+        const QImage without = ViewLayout(rowsView(threeRows, false), medium()).render(ratio);
+        ASSERT_EQ(withMargins.size(), QSize(364, 170) * ratio);
+        const auto at = [&](const QImage &image, double x, double y) {
+            return image.pixelColor(int(x * ratio), int(y * ratio));
+        };
+        // The gradient frame: blue at the left edge, clipped away at the rounded corner.
+        const QColor frame = at(withMargins, 2, 85);
+        EXPECT_GT(frame.blue(), 240);
+        EXPECT_LT(frame.red(), 140);
+        EXPECT_EQ(at(withMargins, 0.5, 0.5).alpha(), 0);
+        // The card: white in the empty space below the rows.
+        EXPECT_EQ(at(withMargins, 300, 150), QColor(Qt::white));
+        // The shadow darkens the gradient just outside the card.
+        EXPECT_LT(at(withMargins, 5.5, 120).blue(), frame.blue() - 10);
+        // The icon of the first row is drawn stretched to 24 by 24.
+        const QRectF icon = framesOf(ViewLayout(rowsView(threeRows, true), medium()), ViewKind::image).front();
+        EXPECT_EQ(icon.size(), QSizeF(24, 24));
+        EXPECT_EQ(at(withMargins, icon.center().x(), icon.center().y()), QColor(0, 200, 0));
+
+        // Without margins there is nothing behind the rows.
+        EXPECT_EQ(at(without, 2, 85).alpha(), 0);
+        EXPECT_EQ(at(without, 300, 150).alpha(), 0);
+    }
+}
+
+TEST_F(WidgetViewDrawing, TextsAreDrawnInTheirColour) {
+    const View text = Text(QStringLiteral("Mmmm")).font(Font::system(40, Font::Weight::heavy)).foregroundColor(Qt::red);
+    const ViewLayout layout(text, medium());
+    const QImage image = layout.render();
+    const QRect frame = only(layout.placements(), ViewKind::text).frame.toAlignedRect();
+    int red = 0;
+    for (int y = frame.top(); y <= frame.bottom(); ++y)
+        for (int x = frame.left(); x <= frame.right(); ++x)
+            red += image.pixelColor(x, y) == QColor(Qt::red);
+    EXPECT_GT(red, 50);
+    EXPECT_EQ(image.pixelColor(frame.left() - 2, frame.center().y()).alpha(), 0);
+}
+
+} // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+
+#include <mutex>
+
+namespace widgetkit {
+
+// Image assets by name under a prefix (a resource path such as ":/widget/" or a folder), loaded
+// once and kept: widgets are redrawn often from the same few pictures. Safe from any thread.
+class ImageAssets {
+public:
+    static ImageAssets &shared();
+
+    // The asset `prefix + name`, with ".png" added when the bare name is not found; a null image
+    // (with a warning, once) when neither exists.
+    QImage image(const QString &prefix, const QString &name);
+
+private:
+    std::mutex mutex;
+    QHash<QString, QImage> images;
+};
+
+} // namespace widgetkit
