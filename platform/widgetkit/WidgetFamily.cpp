@@ -18,6 +18,10 @@ QSizeF displaySize(WidgetFamily family) {
 
 double cornerRadius(WidgetFamily) { return 22; }
 
+EdgeInsets contentMargins(WidgetFamily, const PlatformVersion &version) {
+    return version.isAtLeast({17, 0, 0}) ? EdgeInsets::all(16) : EdgeInsets();
+}
+
 QString name(WidgetFamily family) {
     switch (family) {
     case WidgetFamily::systemSmall:

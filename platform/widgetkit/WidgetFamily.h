@@ -1,5 +1,8 @@
 #pragma once
 
+#include "PlatformVersion.h"
+#include "ViewTypes.h"
+
 #include <QSizeF>
 #include <QString>
 
@@ -16,6 +19,9 @@ namespace widgetFamily {
 QSizeF displaySize(WidgetFamily family);
 // The radius of the widget's rounded corners, in points.
 double cornerRadius(WidgetFamily family);
+// The margins the platform keeps free around a widget's content: from 17.0 on, where widgets
+// have a container background, 16 points on every edge; none before.
+EdgeInsets contentMargins(WidgetFamily family, const PlatformVersion &version);
 QString name(WidgetFamily family);
 std::optional<WidgetFamily> fromName(const QString &name);
 

@@ -2,6 +2,7 @@
 
 #include "WidgetWindow.h"
 
+#include <QPainter>
 #include <QStringList>
 
 #include <optional>
@@ -14,7 +15,14 @@ QImage WidgetRenderer::render(const WidgetConfiguration &widget, WidgetFamily fa
                     [&snapshot](AnyTimelineEntry entry) { snapshot = std::move(entry); });
     // A provider that answers later is not waited for: the placeholder stands in.
     const AnyTimelineEntry entry = snapshot ? *snapshot : widget.placeholder({family, widgetFamily::displaySize(family), true});
-    return WidgetWindow::layoutFor(widget, entry, family).render(2);
+    const ViewLayout layout = WidgetWindow::layoutFor(widget, entry, family);
+    constexpr qreal scale = 2;
+    QImage image((layout.container().size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    WidgetWindow::paint(painter, layout);
+    return image;
 }
 
 QString WidgetRenderer::declaration(const WidgetConfiguration &widget) {

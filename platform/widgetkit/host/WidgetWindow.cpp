@@ -1,5 +1,6 @@
 #include "WidgetWindow.h"
 
+#include "PlatformVersion.h"
 #include "TimelineSchedule.h"
 
 #include <QContextMenuEvent>
@@ -49,6 +50,7 @@ ViewLayout WidgetWindow::layoutFor(const WidgetConfiguration &configuration, con
     container.size = widgetFamily::displaySize(family);
     container.cornerRadius = widgetFamily::cornerRadius(family);
     container.assetPrefix = configuration.assetPrefix;
+    container.contentMargins = widgetFamily::contentMargins(family, PlatformVersion::running());
     return ViewLayout(configuration.content(entry, family), container);
 }
 
@@ -111,15 +113,23 @@ std::optional<QUrl> WidgetWindow::urlAt(QPointF point) const {
     return currentLayout->widgetURL();
 }
 
+void WidgetWindow::paint(QPainter &painter, const ViewLayout &layout) {
+    // Like a tile of the home screen: the background colour, rounded, under whatever the widget
+    // draws, so that a widget without a background of its own stays readable on any wallpaper.
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double radius = layout.container().cornerRadius;
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(QPointF(0, 0), layout.container().size), radius, radius);
+    painter.setClipPath(outline);
+    painter.fillPath(outline, SystemColor::background());
+    layout.draw(painter);
+}
+
 void WidgetWindow::paintEvent(QPaintEvent *) {
     if (!currentLayout)
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath outline;
-    outline.addRoundedRect(rect(), widgetFamily::cornerRadius(placed.family), widgetFamily::cornerRadius(placed.family));
-    painter.setClipPath(outline);
-    currentLayout->draw(painter);
+    paint(painter, *currentLayout);
 }
 
 void WidgetWindow::mousePressEvent(QMouseEvent *event) {

@@ -39,6 +39,9 @@ public:
     static ViewLayout layoutFor(const WidgetConfiguration &configuration, const AnyTimelineEntry &entry,
                                 WidgetFamily family);
 
+    // Draws a laid-out view as a widget window shows it, with the painter's origin at its corner.
+    static void paint(QPainter &painter, const ViewLayout &layout);
+
 signals:
     void urlClicked(const QUrl &url);
     // The user dragged the window and let go.

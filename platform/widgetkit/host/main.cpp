@@ -19,6 +19,8 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 using namespace widgetkit;
 
@@ -44,7 +46,22 @@ int fail(const QString &message) {
 } // namespace
 
 int main(int argc, char **argv) {
-    QApplication app(argc, argv);
+    // Qt takes "--style" for its widget style; ours is the margin style, so Qt never sees it.
+    QStringList arguments;
+    std::vector<char *> forQt;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+        if (i > 0 && std::strcmp(argv[i], "--style") == 0 && i + 1 < argc) {
+            arguments.append(QString::fromLocal8Bit(argv[++i]));
+            continue;
+        }
+        if (i > 0 && std::strncmp(argv[i], "--style=", 8) == 0)
+            continue;
+        forQt.push_back(argv[i]);
+    }
+    int qtArgc = int(forQt.size());
+    forQt.push_back(nullptr);
+    QApplication app(qtArgc, forQt.data());
     QApplication::setApplicationName(QStringLiteral("lumquist-widgets"));
     QApplication::setDesktopFileName(QStringLiteral("lumquist"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -64,7 +81,7 @@ int main(int argc, char **argv) {
     const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("Prints the widget the extension offers."));
     options.addOptions({extension, add, render, style, list});
     options.addPositionalArgument(QStringLiteral("OUT.png"), QStringLiteral("The image --render writes."), QStringLiteral("[OUT.png]"));
-    options.process(app);
+    options.process(arguments);
 
     WidgetHostSettings settings(WidgetHostSettings::defaultPath());
     // The views of the extension read the version from the environment; an explicit variable wins.
