@@ -180,7 +180,8 @@ TEST_F(WidgetHostTest, StartAtLoginWritesAndRemovesTheAutostartEntry) {
     auto host = makeHost();
     host->start();
     WidgetWindow *window = host->place(WidgetFamily::systemSmall);
-    QAction *login = findAction(host->contextMenu(window).get(), QStringLiteral("Start at login"));
+    auto menu = host->contextMenu(window);
+    QAction *login = findAction(menu.get(), QStringLiteral("Start at login"));
     ASSERT_TRUE(login);
     EXPECT_FALSE(login->isChecked());
     login->trigger();
@@ -191,7 +192,8 @@ TEST_F(WidgetHostTest, StartAtLoginWritesAndRemovesTheAutostartEntry) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("\nExec=\"/opt/my apps/lumquist-widgets\"\n"));
 
-    login = findAction(host->contextMenu(window).get(), QStringLiteral("Start at login"));
+    menu = host->contextMenu(window);
+    login = findAction(menu.get(), QStringLiteral("Start at login"));
     EXPECT_TRUE(login->isChecked());
     login->trigger();
     EXPECT_FALSE(QFile::exists(autostartPath()));
