@@ -2,6 +2,7 @@
 // falls due: the content reads and decodes a store of 1,000 saved scans, builds the entry view,
 // lays it out and draws it at twice its size. The target: within 5 ms per family.
 #include "LumquistWidget.h"
+#include "LumquistWidgetEntryView.h"
 #include "ViewLayout.h"
 #include "WidgetPersistence.h"
 
@@ -46,8 +47,40 @@ void BM_BuildAndDraw(benchmark::State &state) {
     state.SetLabel(widgetFamily::name(family).toStdString());
 }
 
+// The parts: reading the store, and laying out a view built from a list already read.
+void BM_ReadStore(benchmark::State &state) {
+    storeScans(1000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WidgetPersistence::shared().loadScans());
+}
+
+void BM_LayOutAndDraw(benchmark::State &state) {
+    storeScans(1000);
+    const auto family = static_cast<WidgetFamily>(state.range(0));
+    const QList<PersistedScan> scans = WidgetPersistence::shared().loadScans();
+    WidgetContainer container;
+    container.size = widgetFamily::displaySize(family);
+    container.cornerRadius = widgetFamily::cornerRadius(family);
+    container.assetPrefix = QStringLiteral(":/widget/");
+    QImage image((container.size * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        const ViewLayout layout(LumquistWidgetEntryView{family, SimpleEntry{Date::now(), true}, scans}.body(), container);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.scale(2, 2);
+        layout.draw(painter);
+    }
+    state.SetLabel(widgetFamily::name(family).toStdString());
+}
+
 } // namespace
 
+BENCHMARK(BM_ReadStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayOutAndDraw)
+    ->Arg(int(WidgetFamily::systemSmall))
+    ->Arg(int(WidgetFamily::systemMedium))
+    ->Arg(int(WidgetFamily::systemLarge))
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildAndDraw)
     ->Arg(int(WidgetFamily::systemSmall))
     ->Arg(int(WidgetFamily::systemMedium))
