@@ -272,3 +272,31 @@ TEST(WidgetHostProgram, ListsTheDeclarationAndRendersEveryFamilyAndStyle) {
     EXPECT_NE(wrong.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("x.png"))));
 }
+
+TEST(WidgetWindow, AnEntryFallingDueRebuildsTheViewAndTheLastOneAsksForANewTimeline) {
+    int timelines = 0;
+    std::vector<int> built;
+    WidgetConfiguration widget;
+    widget.families = {WidgetFamily::systemSmall};
+    widget.placeholder = [](const TimelineProviderContext &) {
+        return AnyTimelineEntry{Date::now(), std::make_shared<const int>(-1)};
+    };
+    widget.timeline = [&](const QVariantHash &, const TimelineProviderContext &,
+                          std::function<void(Timeline<AnyTimelineEntry>)> completion) {
+        ++timelines;
+        const double now = Date::now().timeIntervalSinceReferenceDate;
+        completion({{{Date(now), std::make_shared<const int>(0)}, {Date(now + 0.2), std::make_shared<const int>(1)}},
+                    TimelineReloadPolicy::atEnd});
+    };
+    widget.content = [&](const AnyTimelineEntry &entry, WidgetFamily) {
+        built.push_back(*std::static_pointer_cast<const int>(entry.value));
+        return Text(QString::number(built.back()));
+    };
+    WidgetWindow window(widget, PlacedWidget{QStringLiteral("w"), WidgetFamily::systemSmall, {}, {}});
+    window.reloadTimeline();
+    EXPECT_EQ(timelines, 1);
+    EXPECT_EQ(built, std::vector<int>({0}));
+
+    ASSERT_TRUE(MainQueue::runUntil([&] { return timelines == 2; }));
+    EXPECT_EQ(built, std::vector<int>({0, 1, 0})) << "the second entry, then the new timeline's first";
+}

@@ -75,6 +75,7 @@ void WidgetWindow::takeTimeline(Timeline<AnyTimelineEntry> timeline) {
 
 void WidgetWindow::showCurrentEntry() {
     const TimelineSchedule schedule = TimelineSchedule::at(currentTimeline, Date::now());
+    shownEntry = schedule.currentEntry;
     if (schedule.currentEntry)
         currentLayout = layoutFor(configuration, currentTimeline.entries[*schedule.currentEntry], placed.family);
     else
@@ -97,8 +98,12 @@ void WidgetWindow::nextChangeDue() {
     const TimelineSchedule schedule = TimelineSchedule::at(currentTimeline, Date::now());
     const bool due = schedule.nextChange && schedule.nextChange->timeIntervalSinceReferenceDate <=
                                                 Date::now().timeIntervalSinceReferenceDate;
-    if (due && schedule.reloadAtNextChange)
+    if (due && schedule.reloadAtNextChange) {
+        // The last entry has its turn before the timeline is replaced.
+        if (schedule.currentEntry != shownEntry)
+            showCurrentEntry();
         reloadTimeline();
+    }
     else if (due || !currentLayout)
         showCurrentEntry();
     else

@@ -65,6 +65,7 @@ private:
     PlacedWidget placed;
     Timeline<AnyTimelineEntry> currentTimeline;
     std::optional<ViewLayout> currentLayout;
+    std::optional<std::size_t> shownEntry;
     QTimer nextChange;
     std::optional<QPoint> pressedAt;
     bool dragging = false;
