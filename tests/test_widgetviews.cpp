@@ -1,5 +1,6 @@
 // Declarative widget views: layout of stacks, frames and padding, texts cut to their line limit,
 // equality of trees, links under a point, and what a drawn widget shows.
+#include "LinkedRowsView.h"
 #include "ViewLayout.h"
 
 #include <QImage>
@@ -35,9 +36,13 @@ const Placement &only(const std::vector<Placement> &placements, ViewKind kind) {
     return found ? *found : none;
 }
 
-View box(double width, double height) { return ColorView(Qt::red).frame({.width = width, .height = height}); }
+View box(double width, double height) {
+    return ColorView(Qt::red).frame({.width = width, .height = height});
+}
 
-View fill() { return ColorView(Qt::blue); }
+View fill() {
+    return ColorView(Qt::blue);
+}
 
 struct LayoutCase {
     const char *name;
@@ -82,16 +87,13 @@ TEST(WidgetViewLayout, PlacesStacksFramesPaddingAndSpacing) {
          ZStack({box(10, 10), box(30, 20)}, Alignment::topLeading()),
          {100, 100},
          {{35, 40, 10, 10}, {35, 40, 30, 20}}},
-        {"default padding on every edge",
-         fill().padding(),
-         {100, 60},
-         {{16, 16, 68, 28}}},
-        {"padding on chosen edges",
-         fill().padding(EdgeInsets{0, 16, 0, 8}),
-         {100, 60},
-         {{16, 0, 76, 60}}},
+        {"default padding on every edge", fill().padding(), {100, 60}, {{16, 16, 68, 28}}},
+        {"padding on chosen edges", fill().padding(EdgeInsets{0, 16, 0, 8}), {100, 60}, {{16, 0, 76, 60}}},
         {"flexible frame: unbounded width, content at the top-leading corner",
-         box(10, 10).frame(FlexibleFrame{.minWidth = 0, .maxWidth = infinity, .minHeight = 0, .maxHeight = infinity,
+         box(10, 10).frame(FlexibleFrame{.minWidth = 0,
+                                         .maxWidth = infinity,
+                                         .minHeight = 0,
+                                         .maxHeight = infinity,
                                          .alignment = Alignment::topLeading()}),
          {100, 60},
          {{0, 0, 10, 10}}},
@@ -132,7 +134,8 @@ TEST(WidgetViewLayout, PlacesStacksFramesPaddingAndSpacing) {
 }
 
 TEST(WidgetViewLayout, DividersLieAcrossTheirStack) {
-    const ViewLayout vertical(VStack({box(10, 10), Divider().padding(EdgeInsets{0, 16, 0, 16})}), {{100, 100}});
+    const ViewLayout vertical(VStack({box(10, 10), Divider().padding(EdgeInsets{0, 16, 0, 16})}),
+                              {{100, 100}});
     EXPECT_EQ(framesOf(vertical, ViewKind::divider), std::vector<QRectF>{QRectF(16, 58.5, 68, 1)});
     const ViewLayout horizontal(HStack({box(10, 10), Divider()}), {{100, 100}});
     EXPECT_EQ(framesOf(horizontal, ViewKind::divider), std::vector<QRectF>{QRectF(58.5, 0, 1, 100)});
@@ -175,38 +178,7 @@ TEST(WidgetViewLayout, LocalisableKeysShowAsWrittenWithoutTranslation) {
     EXPECT_EQ(only(layout.placements(), ViewKind::text).lines, QStringList{QStringLiteral("Saved Scans")});
 }
 
-struct Row {
-    QString title;
-    QUrl url;
-};
-
-View rowsView(const std::vector<Row> &rows, bool margins) {
-    std::vector<View> entries;
-    for (const Row &row : rows) {
-        entries.push_back(Link(row.url, HStack({Image(QStringLiteral("file"), true).frame({.width = 24, .height = 24}),
-                                                Text(row.title).font(Font::system(14))})
-                                            .frame(FlexibleFrame{.minWidth = 0, .idealWidth = infinity,
-                                                                 .maxWidth = infinity, .minHeight = 24,
-                                                                 .idealHeight = 24, .maxHeight = 24,
-                                                                 .alignment = Alignment::leading()})
-                                            .padding()));
-        entries.push_back(Divider().padding(EdgeInsets{0, 16, 0, 16}));
-    }
-    const View column = VStack({Text(LocalizedStringKey(QStringLiteral("Saved Scans")))
-                                    .font(Font::system(17, Font::Weight::medium)),
-                                VStack(std::move(entries), HorizontalAlignment::center, 6)},
-                               HorizontalAlignment::center, 10);
-    const View background =
-        margins ? ZStack({ContainerRelativeShape().fill(LinearGradient{{QColor(107, 162, 249), QColor(128, 145, 255)},
-                                                                       UnitPoint::topLeading(),
-                                                                       UnitPoint::bottomTrailing()}),
-                          ContainerRelativeShape().inset(6).fill(SystemColor::background()).shadow(
-                              QColor(0, 0, 0, 84), 2)})
-                : ZStack({EmptyView()});
-    return ZStack({column.frame(FlexibleFrame{.minWidth = 0, .maxWidth = infinity, .minHeight = 0,
-                                              .maxHeight = infinity, .alignment = Alignment::topLeading()})})
-        .containerBackground(background);
-}
+using Row = LinkedRow;
 
 const std::vector<Row> threeRows = {
     {QStringLiteral("Receipt"), QUrl(QStringLiteral("lumquist://scan?date=1"))},
@@ -215,17 +187,18 @@ const std::vector<Row> threeRows = {
 };
 
 TEST(WidgetViews, TreesBuiltFromEqualDataAreEqual) {
-    EXPECT_EQ(rowsView(threeRows, true), rowsView(threeRows, true));
+    EXPECT_EQ(linkedRowsView(threeRows, true), linkedRowsView(threeRows, true));
     EXPECT_EQ(Text(QStringLiteral("a")).padding(), Text(QStringLiteral("a")).padding(16));
 
     std::vector<Row> renamed = threeRows;
     renamed[1].title = QStringLiteral("Letters");
     std::vector<Row> relinked = threeRows;
     relinked[2].url = QUrl(QStringLiteral("lumquist://scan?date=4"));
-    EXPECT_FALSE(rowsView(threeRows, true) == rowsView(renamed, true));
-    EXPECT_FALSE(rowsView(threeRows, true) == rowsView(relinked, true));
-    EXPECT_FALSE(rowsView(threeRows, true) == rowsView(threeRows, false));
-    EXPECT_FALSE(Text(QStringLiteral("Saved Scans")) == Text(LocalizedStringKey(QStringLiteral("Saved Scans"))));
+    EXPECT_FALSE(linkedRowsView(threeRows, true) == linkedRowsView(renamed, true));
+    EXPECT_FALSE(linkedRowsView(threeRows, true) == linkedRowsView(relinked, true));
+    EXPECT_FALSE(linkedRowsView(threeRows, true) == linkedRowsView(threeRows, false));
+    EXPECT_FALSE(Text(QStringLiteral("Saved Scans")) ==
+                 Text(LocalizedStringKey(QStringLiteral("Saved Scans"))));
     EXPECT_FALSE(Text(QStringLiteral("a")).padding().frame({.width = 10}) ==
                  Text(QStringLiteral("a")).frame({.width = 10}).padding());
     EXPECT_FALSE(ContainerRelativeShape().fill(Qt::red) == ContainerRelativeShape().inset(6).fill(Qt::red));
@@ -246,7 +219,7 @@ protected:
 };
 
 TEST_F(WidgetViewDrawing, RowsAreRowsAndLinksAnswerTheirOwnURL) {
-    const ViewLayout layout(rowsView(threeRows, true), large());
+    const ViewLayout layout(linkedRowsView(threeRows, true), large());
     const std::vector<QRectF> links = framesOf(layout, ViewKind::link);
     ASSERT_EQ(links.size(), 3);
     for (const QRectF &link : links) {
@@ -262,13 +235,13 @@ TEST_F(WidgetViewDrawing, RowsAreRowsAndLinksAnswerTheirOwnURL) {
     EXPECT_EQ(layout.widgetURL(), std::nullopt);
 
     const QUrl whole(QStringLiteral("lumquist://scan?date=9"));
-    EXPECT_EQ(ViewLayout(rowsView(threeRows, true).widgetURL(whole), medium()).widgetURL(), whole);
+    EXPECT_EQ(ViewLayout(linkedRowsView(threeRows, true).widgetURL(whole), medium()).widgetURL(), whole);
 }
 
 TEST_F(WidgetViewDrawing, MarginsDrawAGradientFrameAroundAShadowedCard) {
     for (qreal ratio : {1.0, 2.0}) {
-        const QImage withMargins = ViewLayout(rowsView(threeRows, true), medium()).render(ratio);
-        const QImage without = ViewLayout(rowsView(threeRows, false), medium()).render(ratio);
+        const QImage withMargins = ViewLayout(linkedRowsView(threeRows, true), medium()).render(ratio);
+        const QImage without = ViewLayout(linkedRowsView(threeRows, false), medium()).render(ratio);
         ASSERT_EQ(withMargins.size(), QSize(364, 170) * ratio);
         const auto at = [&](const QImage &image, double x, double y) {
             return image.pixelColor(int(x * ratio), int(y * ratio));
@@ -283,7 +256,8 @@ TEST_F(WidgetViewDrawing, MarginsDrawAGradientFrameAroundAShadowedCard) {
         // The shadow darkens the gradient just outside the card.
         EXPECT_LT(at(withMargins, 5.5, 120).blue(), frame.blue() - 10);
         // The icon of the first row is drawn stretched to 24 by 24.
-        const QRectF icon = framesOf(ViewLayout(rowsView(threeRows, true), medium()), ViewKind::image).front();
+        const QRectF icon =
+            framesOf(ViewLayout(linkedRowsView(threeRows, true), medium()), ViewKind::image).front();
         EXPECT_EQ(icon.size(), QSizeF(24, 24));
         EXPECT_EQ(at(withMargins, icon.center().x(), icon.center().y()), QColor(0, 200, 0));
 
@@ -293,8 +267,37 @@ TEST_F(WidgetViewDrawing, MarginsDrawAGradientFrameAroundAShadowedCard) {
     }
 }
 
+TEST_F(WidgetViewDrawing, ShadowsTakeTheirColourAndOffset) {
+    for (qreal ratio : {1.0, 2.0}) {
+        const View card = box(40, 40).shadow(QColor(0, 0, 255, 255), 0, 50, 0);
+        const QImage image = ViewLayout(card, medium()).render(ratio);
+        // The card is centred; its shadow lies 50 points to its right, unblurred and opaque.
+        EXPECT_EQ(image.pixelColor(QPointF(182 * ratio, 85 * ratio).toPoint()), QColor(Qt::red));
+        EXPECT_EQ(image.pixelColor(QPointF(232 * ratio, 85 * ratio).toPoint()), QColor(Qt::blue));
+        EXPECT_EQ(image.pixelColor(QPointF(182 * ratio, 120 * ratio).toPoint()).alpha(), 0);
+    }
+}
+
+TEST_F(WidgetViewDrawing, ABlurredShadowFadesAlikeOnEverySide) {
+    // A square's shadow, read outwards from the middle of its left and its top edge: the same
+    // profile, fading with the distance.
+    const View square = box(60, 60).shadow(QColor(0, 0, 0), 8);
+    const QImage image = ViewLayout(square, {{200, 200}}).render();
+    int previous = 256;
+    for (int d = 1; d <= 14; ++d) {
+        const int left = image.pixelColor(70 - d, 100).alpha();
+        const int top = image.pixelColor(100, 70 - d).alpha();
+        EXPECT_NEAR(left, top, 2) << d;
+        EXPECT_LE(left, previous) << d;
+        previous = left;
+    }
+    EXPECT_GT(image.pixelColor(69, 100).alpha(), 80);
+    EXPECT_EQ(image.pixelColor(40, 100).alpha(), 0);
+}
+
 TEST_F(WidgetViewDrawing, TextsAreDrawnInTheirColour) {
-    const View text = Text(QStringLiteral("Mmmm")).font(Font::system(40, Font::Weight::heavy)).foregroundColor(Qt::red);
+    const View text =
+        Text(QStringLiteral("Mmmm")).font(Font::system(40, Font::Weight::heavy)).foregroundColor(Qt::red);
     const ViewLayout layout(text, medium());
     const QImage image = layout.render();
     const QRect frame = only(layout.placements(), ViewKind::text).frame.toAlignedRect();

@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QImage>
+#include <QPair>
+#include <QSize>
 #include <QString>
 
 #include <mutex>
@@ -18,9 +20,16 @@ public:
     // (with a warning, once) when neither exists.
     QImage image(const QString &prefix, const QString &name);
 
+    // The same asset smoothly scaled to a size in pixels, kept too: scaling on every drawing would
+    // cost more than all the rest of a widget.
+    QImage scaled(const QString &prefix, const QString &name, QSize pixels);
+
 private:
+    QImage loaded(const QString &path, const QString &prefix, const QString &name);
+
     std::mutex mutex;
     QHash<QString, QImage> images;
+    QHash<QPair<QString, QSize>, QImage> scaledImages;
 };
 
 } // namespace widgetkit

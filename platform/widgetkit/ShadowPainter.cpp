@@ -3,49 +3,134 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 namespace widgetkit {
 
 namespace {
 
-// One box-blur pass over one row or column of 8-bit coverage, `stride` bytes between samples.
-void boxBlurLine(uchar *data, int count, int stride, int radius, std::vector<uchar> &scratch) {
-    scratch.resize(size_t(count));
-    for (int i = 0; i < count; ++i)
-        scratch[size_t(i)] = data[i * stride];
-    const int window = 2 * radius + 1;
-    int sum = 0;
-    for (int i = -radius; i <= radius; ++i)
-        if (i >= 0 && i < count)
-            sum += scratch[size_t(i)];
-    for (int i = 0; i < count; ++i) {
-        data[i * stride] = uchar(sum / window);
-        const int leaving = i - radius;
-        const int entering = i + radius + 1;
-        if (leaving >= 0)
-            sum -= scratch[size_t(leaving)];
-        if (entering < count)
-            sum += scratch[size_t(entering)];
+// A sum of `window` samples scaled back to one sample, times an opacity out of 255, by a
+// multiplication (a division per pixel would dominate the blur). Exact for a uniform window.
+struct Average {
+    explicit Average(int window, unsigned opacity = 255)
+        : factor(((1u << 16) * opacity + 255u * unsigned(window) - 1) / (255u * unsigned(window))) {}
+    uchar operator()(int sum) const { return uchar((unsigned(sum) * factor) >> 16); }
+    unsigned factor;
+};
+
+bool sameRow(const uchar *a, const uchar *b, int width) {
+    return std::memcmp(a, b, size_t(width)) == 0;
+}
+
+// One box-blur pass along each row: a sliding sum over 2 * radius + 1 samples. A row equal to the
+// one above it (most rows of a filled shape) takes that row's result.
+void blurRows(uchar *bits, int width, int height, qsizetype stride, int radius, std::vector<uchar> &line,
+              std::vector<uchar> &previous) {
+    const Average average(2 * radius + 1);
+    line.resize(size_t(width));
+    previous.resize(size_t(width));
+    for (int y = 0; y < height; ++y) {
+        uchar *row = bits + y * stride;
+        if (y > 0 && sameRow(row, previous.data(), width)) {
+            std::copy(row - stride, row - stride + width, row);
+            continue;
+        }
+        std::copy(row, row + width, line.begin());
+        int sum = 0;
+        for (int x = 0; x <= radius && x < width; ++x)
+            sum += line[size_t(x)];
+        for (int x = 0; x < width; ++x) {
+            row[x] = average(sum);
+            if (x - radius >= 0)
+                sum -= line[size_t(x - radius)];
+            if (x + radius + 1 < width)
+                sum += line[size_t(x + radius + 1)];
+        }
+        std::swap(line, previous);
     }
 }
 
-void blur(QImage &coverage, double sigma) {
-    // Three box passes of this half-width approximate a Gaussian of the given deviation.
-    const int radius = int(std::lround(std::sqrt(4.0 * sigma * sigma + 1.0) / 2.0 - 0.5));
-    if (radius < 1)
-        return;
-    std::vector<uchar> scratch;
-    const int width = coverage.width();
-    const int height = coverage.height();
-    const int stride = int(coverage.bytesPerLine());
-    uchar *bits = coverage.bits();
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < height; ++y)
-            boxBlurLine(bits + y * stride, width, 1, radius, scratch);
+// The same along each column, a whole row at a time so that memory is read in order. A row whose
+// whole window holds equal rows keeps its values (scaled by the opacity).
+void blurColumns(uchar *bits, int width, int height, qsizetype stride, int radius, unsigned opacity,
+                 std::vector<uchar> &copy, std::vector<int> &sums) {
+    const Average average(2 * radius + 1, opacity);
+    copy.assign(bits, bits + stride * height);
+    const auto input = [&](int y) { return copy.data() + y * stride; };
+    // equalAbove[y]: how many of rows 1..y equal the row above them.
+    std::vector<int> equalAbove(size_t(height) + 1, 0);
+    for (int y = 1; y < height; ++y)
+        equalAbove[size_t(y) + 1] = equalAbove[size_t(y)] + (sameRow(input(y), input(y - 1), width) ? 1 : 0);
+    uchar scaled[256];
+    for (int v = 0; v < 256; ++v)
+        scaled[v] = average(v * (2 * radius + 1));
+
+    const auto addRow = [&](int y, int sign) {
+        if (y < 0 || y >= height)
+            return;
+        const uchar *row = input(y);
         for (int x = 0; x < width; ++x)
-            boxBlurLine(bits + x, height, stride, radius, scratch);
+            sums[size_t(x)] += sign * row[x];
+    };
+    std::optional<int> summed; // the row whose window `sums` holds
+    for (int y = 0; y < height; ++y) {
+        uchar *row = bits + y * stride;
+        const bool uniform =
+            y - radius >= 0 && y + radius < height &&
+            equalAbove[size_t(y + radius) + 1] - equalAbove[size_t(y - radius) + 1] == 2 * radius;
+        if (uniform) {
+            if (opacity != 255)
+                for (int x = 0; x < width; ++x)
+                    row[x] = scaled[row[x]];
+            continue;
+        }
+        if (summed != y - 1) { // nothing summed yet, or rows skipped since
+            sums.assign(size_t(width), 0);
+            for (int k = y - radius; k <= y + radius; ++k)
+                addRow(k, 1);
+        } else {
+            addRow(y - radius - 1, -1);
+            addRow(y + radius, 1);
+        }
+        summed = y;
+        for (int x = 0; x < width; ++x)
+            row[x] = average(sums[size_t(x)]);
+    }
+}
+
+// The buffers of one shadow, kept by each thread from one drawing to the next: fresh buffers of
+// this size cost a page fault per page every time, more than the blur itself.
+struct Buffers {
+    QImage coverage;
+    QImage tinted;
+    std::vector<uchar> copy;
+    std::vector<uchar> previous;
+    std::vector<int> sums;
+
+    // An image of this size and format, reusing the one held when it fits.
+    static QImage &sized(QImage &image, QSize size, QImage::Format format) {
+        if (image.size() != size || image.format() != format)
+            image = QImage(size, format);
+        return image;
+    }
+};
+
+// Blurs the coverage and scales it by the opacity (out of 255).
+void blur(QImage &coverage, double sigma, unsigned opacity, Buffers &buffers) {
+    // Three box passes of this half-width approximate a Gaussian of the given deviation; a
+    // half-width of 0 leaves the coverage as it is.
+    const int radius = std::max(0, int(std::lround(std::sqrt(4.0 * sigma * sigma + 1.0) / 2.0 - 0.5)));
+    const int passes = radius > 0 ? 3 : 1;
+    for (int pass = 1; pass <= passes; ++pass) {
+        if (radius > 0)
+            blurRows(coverage.bits(), coverage.width(), coverage.height(), coverage.bytesPerLine(), radius,
+                     buffers.copy, buffers.previous);
+        blurColumns(coverage.bits(), coverage.width(), coverage.height(), coverage.bytesPerLine(), radius,
+                    pass == passes ? opacity : 255u, buffers.copy, buffers.sums);
     }
 }
 
@@ -55,32 +140,52 @@ void ShadowPainter::paint(QPainter &painter, const QRectF &bounds, const Shadow 
                           const std::function<void(QPainter &)> &drawContent) {
     if (shadow.color.alpha() == 0 || bounds.isEmpty())
         return;
-    // The layer has the pixels of the target, so the blur is measured in device pixels.
-    const double scale = std::max(0.01, std::hypot(painter.deviceTransform().m11(), painter.deviceTransform().m12()));
+    // The layer covers the target's own pixels, so the blur is measured in device pixels and the
+    // shadow is put back without any resampling.
+    const QTransform device = painter.deviceTransform();
+    const double scale = std::max(0.01, std::hypot(device.m11(), device.m12()));
     const double margin = std::ceil(shadow.radius * 1.5) + 1;
-    const QRectF area = bounds.adjusted(-margin, -margin, margin, margin);
-    const QSize pixels(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)));
+    const QRect pixels = device.mapRect(bounds.adjusted(-margin, -margin, margin, margin)).toAlignedRect();
 
-    QImage coverage(pixels, QImage::Format_Alpha8);
+    // A shadow inside the content of another gets buffers of its own.
+    thread_local Buffers kept;
+    thread_local bool inUse = false;
+    Buffers fresh;
+    Buffers &buffers = inUse ? fresh : kept;
+    const bool outermost = !inUse;
+    inUse = true;
+
+    QImage &coverage = Buffers::sized(buffers.coverage, pixels.size(), QImage::Format_Alpha8);
     coverage.fill(0);
     {
         QPainter layer(&coverage);
         layer.setRenderHints(painter.renderHints());
-        layer.scale(scale, scale);
-        layer.translate(-area.topLeft());
+        layer.setTransform(device * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
         drawContent(layer);
     }
-    blur(coverage, shadow.radius / 2.0 * scale);
+    if (outermost)
+        inUse = false;
+    blur(coverage, shadow.radius / 2.0 * scale, unsigned(shadow.color.alpha()), buffers);
 
-    QImage tinted(pixels, QImage::Format_ARGB32_Premultiplied);
-    tinted.fill(shadow.color);
-    {
-        QPainter tint(&tinted);
-        tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        tint.drawImage(0, 0, coverage);
+    // The shadow's own pixels, premultiplied, so that drawing it is a plain blend (Qt would convert
+    // a coverage image first, on worker threads).
+    QRgb tint[256];
+    for (int a = 0; a < 256; ++a)
+        tint[a] = qPremultiply(qRgba(shadow.color.red(), shadow.color.green(), shadow.color.blue(), a));
+    QImage &tinted = Buffers::sized(buffers.tinted, pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < tinted.height(); ++y) {
+        const uchar *from = coverage.constScanLine(y);
+        auto *to = reinterpret_cast<QRgb *>(tinted.scanLine(y));
+        for (int x = 0; x < tinted.width(); ++x)
+            to[x] = tint[from[x]];
     }
-    tinted.setDevicePixelRatio(scale);
-    painter.drawImage(area.topLeft() + QPointF(shadow.x, shadow.y), tinted);
+    const QPoint offset = QPointF(shadow.x * scale, shadow.y * scale).toPoint();
+    painter.save();
+    // Device pixels: the world transform undoes the scale the device itself adds.
+    const qreal deviceRatio = painter.device()->devicePixelRatio();
+    painter.setTransform(QTransform::fromScale(1 / deviceRatio, 1 / deviceRatio));
+    painter.drawImage(pixels.topLeft() + offset, tinted);
+    painter.restore();
 }
 
 } // namespace widgetkit

@@ -30,8 +30,8 @@ struct TextLines {
 // Text lines worked out once per text, font, limit and space, for the many times a layout asks.
 class TextLinesCache {
 public:
-    const TextLines &lines(const QString &content, bool localized, const Font &font, std::optional<int> lineLimit,
-                           double width, double height);
+    const TextLines &lines(const QString &content, bool localized, const Font &font,
+                           std::optional<int> lineLimit, double width, double height);
 
     // The system font at this size (in points) and weight, without hinting, so that a text measures
     // the same at every device pixel ratio.

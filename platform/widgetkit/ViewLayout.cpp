@@ -10,15 +10,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numeric>
 
 namespace widgetkit {
 
 namespace {
 
-template <class... Fs> struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
+template <class... Fs> struct Overloaded : Fs... { using Fs::operator()...; };
 
 // The size a parent offers a child: an absent length asks for the child's ideal length; `infinity`
 // asks how far it could grow.
@@ -33,8 +32,12 @@ struct Proposal {
     }
 };
 
-double alongOf(QSizeF size, Axis axis) { return axis == Axis::horizontal ? size.width() : size.height(); }
-double acrossOf(QSizeF size, Axis axis) { return axis == Axis::horizontal ? size.height() : size.width(); }
+double alongOf(QSizeF size, Axis axis) {
+    return axis == Axis::horizontal ? size.width() : size.height();
+}
+double acrossOf(QSizeF size, Axis axis) {
+    return axis == Axis::horizontal ? size.height() : size.width();
+}
 
 // What a view inherits from the views around it.
 struct Environment {
@@ -43,6 +46,9 @@ struct Environment {
     std::optional<int> lineLimit;
     // The axis of the nearest stack: dividers and spacers lie along it.
     Axis stackAxis = Axis::depth;
+    // Tells environments apart in the layout's cache of sizes: the same for every environment
+    // derived by the same view from the same parent environment.
+    int id = 0;
 };
 
 double offsetFor(HorizontalAlignment alignment, double space, double length) {
@@ -121,9 +127,9 @@ ViewKind kindOf(const ViewNode &node) {
                           [](const ColorNode &) { return ViewKind::color; },
                           [](const ShapeNode &) { return ViewKind::shape; },
                           [](const StackNode &stack) {
-                              return stack.axis == Axis::depth        ? ViewKind::zstack
+                              return stack.axis == Axis::depth      ? ViewKind::zstack
                                      : stack.axis == Axis::vertical ? ViewKind::vstack
-                                                                      : ViewKind::hstack;
+                                                                    : ViewKind::hstack;
                           },
                           [](const LinkNode &) { return ViewKind::link; },
                           [](const FixedFrameNode &) { return ViewKind::frame; },
@@ -138,7 +144,9 @@ ViewKind kindOf(const ViewNode &node) {
                       node.kind);
 }
 
-bool isEmpty(const View &view) { return std::holds_alternative<EmptyNode>(view.node().kind); }
+bool isEmpty(const View &view) {
+    return std::holds_alternative<EmptyNode>(view.node().kind);
+}
 
 } // namespace
 
@@ -154,8 +162,9 @@ struct PlacedView {
     TextLines text;
     // Shapes: the outline to fill.
     QPainterPath path;
-    // Images: the picture.
+    // Images: the picture, and where it was found.
     QImage image;
+    QString assetPrefix;
 };
 
 namespace {
@@ -171,7 +180,8 @@ public:
     std::optional<PlacedView> containerBackground;
 
 private:
-    const TextLines &textLines(const TextNode &node, const Proposal &proposal, const Environment &environment);
+    const TextLines &textLines(const TextNode &node, const Proposal &proposal,
+                               const Environment &environment);
     // Each child's size in a stack, with the size it was offered.
     struct Share {
         QSizeF size;
@@ -179,16 +189,37 @@ private:
     };
     std::vector<Share> distribute(const StackNode &stack, const Proposal &proposal,
                                   const Environment &environment);
-    Environment inner(const EnvironmentNode &node, const Environment &environment) const;
+    QSizeF measureUncached(const View &view, const Proposal &proposal, const Environment &environment);
+    Environment inner(const EnvironmentNode &node, const Environment &environment);
+    Environment inStack(const StackNode &node, const Environment &environment);
+    int derivedId(const Environment &parent, const void *origin);
     QImage asset(const QString &name) { return ImageAssets::shared().image(container.assetPrefix, name); }
     QRectF containerRect() const { return {QPointF(0, 0), container.size}; }
 
     const WidgetContainer &container;
     TextLinesCache texts;
+    // Stacks ask their children for sizes several times over, and nested stacks multiply that:
+    // every size is worked out once. Keys: the view, the offered size (-1 for none), the
+    // environment.
+    std::map<std::tuple<const ViewNode *, double, double, int>, QSizeF> sizes;
+    std::map<std::pair<int, const void *>, int> environments;
 };
 
-Environment Layouter::inner(const EnvironmentNode &node, const Environment &environment) const {
+int Layouter::derivedId(const Environment &parent, const void *origin) {
+    const auto [it, added] = environments.try_emplace({parent.id, origin}, int(environments.size()) + 1);
+    return it->second;
+}
+
+Environment Layouter::inStack(const StackNode &node, const Environment &environment) {
     Environment result = environment;
+    result.stackAxis = node.axis;
+    result.id = derivedId(environment, &node);
+    return result;
+}
+
+Environment Layouter::inner(const EnvironmentNode &node, const Environment &environment) {
+    Environment result = environment;
+    result.id = derivedId(environment, &node);
     std::visit(Overloaded{
                    [&](const Font &font) { result.font = font; },
                    [&](const QColor &color) { result.color = color; },
@@ -209,8 +240,7 @@ const TextLines &Layouter::textLines(const TextNode &node, const Proposal &propo
 // ones.
 std::vector<Layouter::Share> Layouter::distribute(const StackNode &stack, const Proposal &proposal,
                                                   const Environment &environment) {
-    Environment childEnvironment = environment;
-    childEnvironment.stackAxis = stack.axis;
+    const Environment childEnvironment = inStack(stack, environment);
     std::vector<Share> shares(stack.children.size(), Share{QSizeF(0, 0), proposal});
     const auto offer = [&](size_t i, const Proposal &offered) {
         shares[i] = {measure(stack.children[i], offered, childEnvironment), offered};
@@ -238,7 +268,8 @@ std::vector<Layouter::Share> Layouter::distribute(const StackNode &stack, const 
     double remaining = *along - spacing * double(shown.empty() ? 0 : shown.size() - 1);
     std::vector<std::pair<double, size_t>> flexibility;
     for (size_t i : shown) {
-        const double least = alongOf(measure(stack.children[i], Proposal::on(axis, 0.0, across), childEnvironment), axis);
+        const double least =
+            alongOf(measure(stack.children[i], Proposal::on(axis, 0.0, across), childEnvironment), axis);
         const double most =
             alongOf(measure(stack.children[i], Proposal::on(axis, infinity, across), childEnvironment), axis);
         flexibility.emplace_back(most - least, i);
@@ -255,6 +286,16 @@ std::vector<Layouter::Share> Layouter::distribute(const StackNode &stack, const 
 }
 
 QSizeF Layouter::measure(const View &view, const Proposal &proposal, const Environment &environment) {
+    const std::tuple key{&view.node(), proposal.width.value_or(-1), proposal.height.value_or(-1),
+                         environment.id};
+    if (auto found = sizes.find(key); found != sizes.end())
+        return found->second;
+    const QSizeF size = measureUncached(view, proposal, environment);
+    sizes.emplace(key, size);
+    return size;
+}
+
+QSizeF Layouter::measureUncached(const View &view, const Proposal &proposal, const Environment &environment) {
     const auto orDefault = [&](double fallback) {
         return QSizeF(proposal.width.value_or(fallback), proposal.height.value_or(fallback));
     };
@@ -267,7 +308,8 @@ QSizeF Layouter::measure(const View &view, const Proposal &proposal, const Envir
                 const QSizeF natural = image.isNull() ? QSizeF(0, 0) : image.deviceIndependentSize();
                 if (!node.resizable)
                     return natural;
-                return QSizeF(proposal.width.value_or(natural.width()), proposal.height.value_or(natural.height()));
+                return QSizeF(proposal.width.value_or(natural.width()),
+                              proposal.height.value_or(natural.height()));
             },
             [&](const DividerNode &) {
                 if (environment.stackAxis == Axis::horizontal)
@@ -315,12 +357,14 @@ QSizeF Layouter::measure(const View &view, const Proposal &proposal, const Envir
                 const Proposal inner{node.frame.width ? node.frame.width : proposal.width,
                                      node.frame.height ? node.frame.height : proposal.height};
                 const QSizeF child = measure(node.content, inner, environment);
-                return QSizeF(node.frame.width.value_or(child.width()), node.frame.height.value_or(child.height()));
+                return QSizeF(node.frame.width.value_or(child.width()),
+                              node.frame.height.value_or(child.height()));
             },
             [&](const FlexibleFrameNode &node) {
                 const FlexibleFrame &f = node.frame;
-                const Proposal inner{flexibleProposal(proposal.width, f.minWidth, f.idealWidth, f.maxWidth),
-                                     flexibleProposal(proposal.height, f.minHeight, f.idealHeight, f.maxHeight)};
+                const Proposal inner{
+                    flexibleProposal(proposal.width, f.minWidth, f.idealWidth, f.maxWidth),
+                    flexibleProposal(proposal.height, f.minHeight, f.idealHeight, f.maxHeight)};
                 const QSizeF child = measure(node.content, inner, environment);
                 return QSizeF(flexibleLength(child.width(), inner.width, f.minWidth, f.maxWidth),
                               flexibleLength(child.height(), inner.height, f.minHeight, f.maxHeight));
@@ -336,7 +380,9 @@ QSizeF Layouter::measure(const View &view, const Proposal &proposal, const Envir
             [&](const ShadowNode &node) { return measure(node.content, proposal, environment); },
             [&](const ContainerBackgroundNode &node) { return measure(node.content, proposal, environment); },
             [&](const WidgetURLNode &node) { return measure(node.content, proposal, environment); },
-            [&](const EnvironmentNode &node) { return measure(node.content, proposal, inner(node, environment)); },
+            [&](const EnvironmentNode &node) {
+                return measure(node.content, proposal, inner(node, environment));
+            },
         },
         view.node().kind);
 }
@@ -348,8 +394,8 @@ PlacedView Layouter::place(const View &view, const QRectF &frame, const Proposal
     placed.kind = kindOf(view.node());
     placed.frame = frame;
     // A child placed inside `bounds` by the alignment, offered `inner`.
-    const auto child = [&](const View &content, const QRectF &bounds, const Proposal &inner, Alignment alignment,
-                           const Environment &childEnvironment) {
+    const auto child = [&](const View &content, const QRectF &bounds, const Proposal &inner,
+                           Alignment alignment, const Environment &childEnvironment) {
         const QSizeF size = measure(content, inner, childEnvironment);
         placed.children.push_back(place(content, aligned(bounds, size, alignment), inner, childEnvironment));
     };
@@ -361,23 +407,25 @@ PlacedView Layouter::place(const View &view, const QRectF &frame, const Proposal
                 placed.font = TextLinesCache::qfont(environment.font);
                 placed.color = environment.color;
             },
-            [&](const ImageNode &node) { placed.image = asset(node.name); },
+            [&](const ImageNode &node) {
+                placed.image = asset(node.name);
+                placed.assetPrefix = container.assetPrefix;
+            },
             [&](const DividerNode &) {},
             [&](const SpacerNode &) {},
             [&](const ColorNode &) {},
             [&](const ShapeNode &node) {
                 const QRectF shape = frame.adjusted(node.inset, node.inset, -node.inset, -node.inset);
                 const QRectF outer = containerRect();
-                const double distance = std::max(0.0, std::min({shape.left() - outer.left(), shape.top() - outer.top(),
-                                                                outer.right() - shape.right(),
-                                                                outer.bottom() - shape.bottom()}));
+                const double distance =
+                    std::max(0.0, std::min({shape.left() - outer.left(), shape.top() - outer.top(),
+                                            outer.right() - shape.right(), outer.bottom() - shape.bottom()}));
                 const double radius = std::max(0.0, container.cornerRadius - distance);
                 placed.path.setFillRule(node.style.eoFill ? Qt::OddEvenFill : Qt::WindingFill);
                 placed.path.addRoundedRect(shape, radius, radius);
             },
             [&](const StackNode &node) {
-                Environment childEnvironment = environment;
-                childEnvironment.stackAxis = node.axis;
+                const Environment childEnvironment = inStack(node, environment);
                 const std::vector<Share> shares = distribute(node, proposal, environment);
                 const double spacing = node.spacing.value_or(defaultSpacing);
                 double along = 0;
@@ -390,12 +438,14 @@ PlacedView Layouter::place(const View &view, const QRectF &frame, const Proposal
                         bounds = aligned(frame, size, node.alignment);
                         break;
                     case Axis::vertical:
-                        bounds = QRectF(frame.x() + offsetFor(node.alignment.horizontal, frame.width(), size.width()),
+                        bounds = QRectF(frame.x() +
+                                            offsetFor(node.alignment.horizontal, frame.width(), size.width()),
                                         frame.y() + along, size.width(), size.height());
                         break;
                     case Axis::horizontal:
                         bounds = QRectF(frame.x() + along,
-                                        frame.y() + offsetFor(node.alignment.vertical, frame.height(), size.height()),
+                                        frame.y() +
+                                            offsetFor(node.alignment.vertical, frame.height(), size.height()),
                                         size.width(), size.height());
                         break;
                     }
@@ -404,7 +454,9 @@ PlacedView Layouter::place(const View &view, const QRectF &frame, const Proposal
                         along += alongOf(size, node.axis) + spacing;
                 }
             },
-            [&](const LinkNode &node) { placed.children.push_back(place(node.label, frame, proposal, environment)); },
+            [&](const LinkNode &node) {
+                placed.children.push_back(place(node.label, frame, proposal, environment));
+            },
             [&](const FixedFrameNode &node) {
                 const Proposal inner{node.frame.width ? node.frame.width : proposal.width,
                                      node.frame.height ? node.frame.height : proposal.height};
@@ -412,8 +464,9 @@ PlacedView Layouter::place(const View &view, const QRectF &frame, const Proposal
             },
             [&](const FlexibleFrameNode &node) {
                 const FlexibleFrame &f = node.frame;
-                const Proposal inner{flexibleProposal(proposal.width, f.minWidth, f.idealWidth, f.maxWidth),
-                                     flexibleProposal(proposal.height, f.minHeight, f.idealHeight, f.maxHeight)};
+                const Proposal inner{
+                    flexibleProposal(proposal.width, f.minWidth, f.idealWidth, f.maxWidth),
+                    flexibleProposal(proposal.height, f.minHeight, f.idealHeight, f.maxHeight)};
                 child(node.content, frame, inner, f.alignment, environment);
             },
             [&](const PaddingNode &node) {
@@ -424,17 +477,20 @@ PlacedView Layouter::place(const View &view, const QRectF &frame, const Proposal
                 child(node.content, bounds, inner, Alignment::topLeading(), environment);
             },
             [&](const BackgroundNode &node) {
-                child(node.background, frame, Proposal{frame.width(), frame.height()}, node.alignment, environment);
+                child(node.background, frame, Proposal{frame.width(), frame.height()}, node.alignment,
+                      environment);
                 placed.children.push_back(place(node.content, frame, proposal, environment));
             },
-            [&](const ShadowNode &node) { placed.children.push_back(place(node.content, frame, proposal, environment)); },
+            [&](const ShadowNode &node) {
+                placed.children.push_back(place(node.content, frame, proposal, environment));
+            },
             [&](const ContainerBackgroundNode &node) {
                 if (!containerBackground) {
                     const QRectF whole = containerRect();
                     const Proposal offered{whole.width(), whole.height()};
                     const QSizeF size = measure(node.background, offered, environment);
-                    containerBackground = place(node.background, aligned(whole, size, Alignment::center()), offered,
-                                                environment);
+                    containerBackground = place(node.background, aligned(whole, size, Alignment::center()),
+                                                offered, environment);
                 }
                 placed.children.push_back(place(node.content, frame, proposal, environment));
             },
@@ -468,51 +524,59 @@ void drawChildren(QPainter &painter, const PlacedView &placed) {
 }
 
 void drawPlaced(QPainter &painter, const PlacedView &placed) {
-    std::visit(Overloaded{
-                   [&](const TextNode &) {
-                       painter.setFont(placed.font);
-                       painter.setPen(placed.color);
-                       for (const TextLines::Line &line : placed.text.lines)
-                           painter.drawText(placed.frame.topLeft() + line.baseline, line.text);
-                   },
-                   [&](const ImageNode &) {
-                       if (placed.image.isNull())
-                           return;
-                       painter.setRenderHint(QPainter::SmoothPixmapTransform);
-                       painter.drawImage(placed.frame, placed.image);
-                   },
-                   [&](const DividerNode &) { painter.fillRect(placed.frame, SystemColor::separator()); },
-                   [&](const ColorNode &node) { painter.fillRect(placed.frame, node.color); },
-                   [&](const ShapeNode &node) {
-                       painter.save();
-                       painter.setRenderHint(QPainter::Antialiasing, node.style.antialiased);
-                       painter.setPen(Qt::NoPen);
-                       std::visit(Overloaded{
-                                      [&](const QColor &color) { painter.setBrush(color); },
-                                      [&](const LinearGradient &gradient) {
-                                          const QRectF box = placed.path.boundingRect();
-                                          const auto at = [&](UnitPoint p) {
-                                              return QPointF(box.x() + p.x * box.width(), box.y() + p.y * box.height());
-                                          };
-                                          QLinearGradient fill(at(gradient.startPoint), at(gradient.endPoint));
-                                          const qsizetype count = gradient.colors.size();
-                                          for (qsizetype i = 0; i < count; ++i)
-                                              fill.setColorAt(count == 1 ? 0 : double(i) / double(count - 1),
-                                                              gradient.colors[i]);
-                                          painter.setBrush(fill);
-                                      },
-                                  },
-                                  node.fill);
-                       painter.drawPath(placed.path);
-                       painter.restore();
-                   },
-                   [&](const ShadowNode &node) {
-                       ShadowPainter::paint(painter, placed.frame, node.shadow,
-                                            [&](QPainter &layer) { drawChildren(layer, placed); });
-                   },
-                   [&](const auto &) {},
-               },
-               placed.node->kind);
+    std::visit(
+        Overloaded{
+            [&](const TextNode &) {
+                painter.setFont(placed.font);
+                painter.setPen(placed.color);
+                for (const TextLines::Line &line : placed.text.lines)
+                    painter.drawText(placed.frame.topLeft() + line.baseline, line.text);
+            },
+            [&](const ImageNode &node) {
+                if (placed.image.isNull())
+                    return;
+                // Scaled once to the pixels it covers, then drawn without resampling.
+                const QRectF pixels = painter.deviceTransform().mapRect(placed.frame);
+                const QImage scaled =
+                    ImageAssets::shared().scaled(placed.assetPrefix, node.name, pixels.size().toSize());
+                if (scaled.isNull())
+                    return;
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.drawImage(placed.frame, scaled);
+            },
+            [&](const DividerNode &) { painter.fillRect(placed.frame, SystemColor::separator()); },
+            [&](const ColorNode &node) { painter.fillRect(placed.frame, node.color); },
+            [&](const ShapeNode &node) {
+                painter.save();
+                painter.setRenderHint(QPainter::Antialiasing, node.style.antialiased);
+                painter.setPen(Qt::NoPen);
+                std::visit(Overloaded{
+                               [&](const QColor &color) { painter.setBrush(color); },
+                               [&](const LinearGradient &gradient) {
+                                   const QRectF box = placed.path.boundingRect();
+                                   const auto at = [&](UnitPoint p) {
+                                       return QPointF(box.x() + p.x * box.width(),
+                                                      box.y() + p.y * box.height());
+                                   };
+                                   QLinearGradient fill(at(gradient.startPoint), at(gradient.endPoint));
+                                   const qsizetype count = gradient.colors.size();
+                                   for (qsizetype i = 0; i < count; ++i)
+                                       fill.setColorAt(count == 1 ? 0 : double(i) / double(count - 1),
+                                                       gradient.colors[i]);
+                                   painter.setBrush(fill);
+                               },
+                           },
+                           node.fill);
+                painter.drawPath(placed.path);
+                painter.restore();
+            },
+            [&](const ShadowNode &node) {
+                ShadowPainter::paint(painter, placed.frame, node.shadow,
+                                     [&](QPainter &layer) { drawChildren(layer, placed); });
+            },
+            [&](const auto &) {},
+        },
+        placed.node->kind);
     drawChildren(painter, placed);
 }
 
@@ -558,7 +622,9 @@ ViewLayout::~ViewLayout() = default;
 ViewLayout::ViewLayout(ViewLayout &&) noexcept = default;
 ViewLayout &ViewLayout::operator=(ViewLayout &&) noexcept = default;
 
-const WidgetContainer &ViewLayout::container() const { return d->container; }
+const WidgetContainer &ViewLayout::container() const {
+    return d->container;
+}
 
 std::vector<Placement> ViewLayout::placements() const {
     std::vector<Placement> placements;
@@ -574,7 +640,9 @@ std::optional<QUrl> ViewLayout::linkAt(QPointF point) const {
     return found;
 }
 
-std::optional<QUrl> ViewLayout::widgetURL() const { return widgetURLIn(d->root); }
+std::optional<QUrl> ViewLayout::widgetURL() const {
+    return widgetURLIn(d->root);
+}
 
 void ViewLayout::draw(QPainter &painter) const {
     if (d->containerBackground)
@@ -589,11 +657,20 @@ QImage ViewLayout::render(qreal devicePixelRatio) const {
     image.fill(Qt::transparent);
     QPainter painter(&image);
     draw(painter);
-    if (d->container.cornerRadius > 0) {
-        // The widget's rounded corners, cut with antialiasing (a clip path would leave them jagged).
+    if (const double radius = d->container.cornerRadius; radius > 0) {
+        // The widget's rounded corners, cut with antialiasing (a clip path would leave them jagged),
+        // touching only the four corner squares.
+        const QRectF whole(QPointF(0, 0), d->container.size);
         QPainterPath corners;
-        corners.addRoundedRect(QRectF(QPointF(0, 0), d->container.size), d->container.cornerRadius,
-                               d->container.cornerRadius);
+        corners.addRoundedRect(whole, radius, radius);
+        const int side = int(std::ceil(radius)) + 1;
+        const QRect bounds = whole.toAlignedRect();
+        QRegion squares;
+        for (const QPoint &corner : {bounds.topLeft(), QPoint(bounds.right() - side + 1, bounds.top()),
+                                     QPoint(bounds.left(), bounds.bottom() - side + 1),
+                                     QPoint(bounds.right() - side + 1, bounds.bottom() - side + 1)})
+            squares += QRect(corner, QSize(side, side));
+        painter.setClipRegion(squares);
         painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);

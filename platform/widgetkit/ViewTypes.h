@@ -31,11 +31,15 @@ struct Alignment {
 
     static constexpr Alignment center() { return {}; }
     static constexpr Alignment leading() { return {HorizontalAlignment::leading, VerticalAlignment::center}; }
-    static constexpr Alignment trailing() { return {HorizontalAlignment::trailing, VerticalAlignment::center}; }
+    static constexpr Alignment trailing() {
+        return {HorizontalAlignment::trailing, VerticalAlignment::center};
+    }
     static constexpr Alignment top() { return {HorizontalAlignment::center, VerticalAlignment::top}; }
     static constexpr Alignment bottom() { return {HorizontalAlignment::center, VerticalAlignment::bottom}; }
     static constexpr Alignment topLeading() { return {HorizontalAlignment::leading, VerticalAlignment::top}; }
-    static constexpr Alignment topTrailing() { return {HorizontalAlignment::trailing, VerticalAlignment::top}; }
+    static constexpr Alignment topTrailing() {
+        return {HorizontalAlignment::trailing, VerticalAlignment::top};
+    }
     static constexpr Alignment bottomLeading() {
         return {HorizontalAlignment::leading, VerticalAlignment::bottom};
     }
@@ -128,11 +132,11 @@ struct LocalizedStringKey {
 
 // The system's named colours, in the light appearance.
 namespace SystemColor {
-QColor label();           // primary text
-QColor gray();            // the standard gray
-QColor background();      // the background of a card or screen
-QColor separator();       // dividers
-QColor clear();           // fully transparent
+QColor label();      // primary text
+QColor gray();       // the standard gray
+QColor background(); // the background of a card or screen
+QColor separator();  // dividers
+QColor clear();      // fully transparent
 } // namespace SystemColor
 
 } // namespace widgetkit
