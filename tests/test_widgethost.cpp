@@ -128,6 +128,7 @@ TEST_F(WidgetHostTest, PlacedWidgetsComeBackWithTheirSizeStyleAndPosition) {
         EXPECT_EQ(host->windows().front()->placedWidget().family, WidgetFamily::systemMedium);
         WidgetWindow *small = host->place(WidgetFamily::systemSmall);
         EXPECT_EQ(small->size(), QSize(170, 170));
+        EXPECT_NE(small->pos(), host->windows().front()->pos()) << "not hidden under the first";
         EXPECT_TRUE(small->windowFlags() & Qt::WindowStaysOnBottomHint);
         EXPECT_TRUE(small->windowFlags() & Qt::FramelessWindowHint);
 

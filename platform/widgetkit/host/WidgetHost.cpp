@@ -35,6 +35,9 @@ WidgetWindow *WidgetHost::place(WidgetFamily family) {
     PlacedWidget widget;
     widget.identifier = QUuid::createUuid().toString(QUuid::WithoutBraces);
     widget.family = family;
+    // Not exactly over the last one placed, where it would hide it.
+    if (!placedWindows.empty())
+        widget.position = placedWindows.back()->pos() + QPoint(32, 32);
     if (intentDefinition)
         for (const IntentDefinition::Parameter &parameter : intentDefinition->parameters)
             widget.configuration.insert(parameter.name, parameter.defaultValue);
