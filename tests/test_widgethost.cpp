@@ -1,5 +1,6 @@
 // The widget host with the real extension plug-in: placing, moving, configuring and removing
 // widgets, the autostart entry, reloads on the app's signal, clicks, and the command line.
+#include "AppLinkOpener.h"
 #include "AutostartEntry.h"
 #include "DeepLink.h"
 #include "MainQueue.h"
@@ -300,4 +301,16 @@ TEST(WidgetWindow, AnEntryFallingDueRebuildsTheViewAndTheLastOneAsksForANewTimel
 
     ASSERT_TRUE(MainQueue::runUntil([&] { return timelines == 2; }));
     EXPECT_EQ(built, std::vector<int>({0, 1, 0})) << "the second entry, then the new timeline's first";
+}
+
+TEST(AppLinkOpener, OnlyTheAppsOwnLinksGoToTheApp) {
+    // No app runs in this process's folders, and the program to start does not exist: a link of
+    // the app is tried and fails; any other link is refused before anything is tried.
+    QTemporaryDir folder;
+    const QString marker = folder.filePath(QStringLiteral("started"));
+    const AppLinkOpener opener(QStringLiteral("/nonexistent/lumquist"));
+    EXPECT_FALSE(opener.open(QUrl(QStringLiteral("lumquist://deeplink/700000000.5"))));
+    EXPECT_FALSE(opener.open(QUrl(QStringLiteral("file:///bin/sh"))));
+    EXPECT_FALSE(opener.open(QUrl(QStringLiteral("https://example.com/;touch ") + marker)));
+    EXPECT_FALSE(QFile::exists(marker));
 }
