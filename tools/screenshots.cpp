@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -150,5 +151,16 @@ int main(int argc, char **argv) {
         ok &= shooter.captureWithoutCamera();
         ok &= shooter.translationModels();
     }
+
+    // The desktop widgets, drawn by their host from the same store, with and without margins.
+    for (const char *family : {"small", "medium", "large"})
+        for (const char *style : {"1", "2"}) {
+            const QString path = QStringLiteral("%1/widget-%2-%3.png").arg(out, QLatin1String(family), QLatin1String(style));
+            const bool written = QProcess::execute(QStringLiteral(LUMQUIST_WIDGET_HOST),
+                                                   {QStringLiteral("--render"), QLatin1String(family),
+                                                    QStringLiteral("--style"), QLatin1String(style), path}) == 0;
+            std::printf("%s %s\n", written ? "wrote" : "could not write", qPrintable(path));
+            ok &= written;
+        }
     return ok ? 0 : 1;
 }
