@@ -1,6 +1,12 @@
 #include "TextOptionsViewController.h"
 
+#include "AudioSession.h"
+#include "CaptureAnalytics.h"
+#include "LanguageSelectViewController.h"
+#include "LinguisticTagger.h"
 #include "Persistence.h"
+#include "StoryboardInstantiable.h"
+#include "UserSettings.h"
 #include "UsageEvents.h"
 #include "WidgetPersistence.h"
 #include "countRelevantAction.h"
@@ -28,7 +34,8 @@ QString droppingLastCharacter(const QString &text) {
 
 } // namespace
 
-TextOptionsViewController::TextOptionsViewController(QObject *parent) : ui::ViewController(parent) {}
+TextOptionsViewController::TextOptionsViewController(QObject *parent)
+    : ui::ViewController(parent), synthesizer(std::make_unique<SpeechSynthesizer>()) {}
 
 TextOptionsViewController::~TextOptionsViewController() = default;
 
@@ -36,6 +43,8 @@ void TextOptionsViewController::loadView() {
     auto *view = new QWidget;
     layout = std::make_unique<Ui::TextOptionsViewController>();
     layout->setupUi(view);
+    readButton = layout->readButton;
+    translateButton = layout->translateButton;
     shareButton = layout->shareButton;
     editButton = layout->editButton;
     copyButton = layout->copyButton;
@@ -49,6 +58,8 @@ void TextOptionsViewController::loadView() {
     connect(editButton, &QPushButton::clicked, this, &TextOptionsViewController::editTapped);
     connect(copyButton, &QPushButton::clicked, this, &TextOptionsViewController::copyTapped);
     connect(shareButton, &QPushButton::clicked, this, &TextOptionsViewController::shareTapped);
+    connect(readButton, &QPushButton::clicked, this, &TextOptionsViewController::readTapped);
+    connect(translateButton, &QPushButton::clicked, this, &TextOptionsViewController::translateTapped);
     // Frames as the layout places them at its design size, as the inset rule reads them.
     view->layout()->activate();
     setView(view);
@@ -82,6 +93,11 @@ void TextOptionsViewController::viewWillAppear(bool animated) {
 void TextOptionsViewController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
     countRelevantAction(Preferences::standard(), QStringLiteral("RELEVANT_ACTION_COUNT_VAR3"));
+}
+
+void TextOptionsViewController::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    synthesizer->stopSpeaking(SpeechBoundary::Word);
 }
 
 void TextOptionsViewController::editTapped() {
@@ -175,5 +191,66 @@ void TextOptionsViewController::showSaveSuccess() {
     auto alert =
         std::make_unique<ui::AlertController>(QStringLiteral("Success"), QStringLiteral("Scan saved successfuly"));
     alert->addAction({QStringLiteral("OK"), ui::AlertController::ActionStyle::Default, {}});
+    present(std::move(alert), true);
+}
+
+QString TextOptionsViewController::translationSource() const {
+    return didTranslate ? originalText : contentTextView->text();
+}
+
+void TextOptionsViewController::openLanguagePicker(const QString &preselectedCode, LanguageSelectMode mode) {
+    auto picker = instantiateFromStoryboard<LanguageSelectViewController>();
+    if (!picker)
+        return;
+    picker->currentLanguageCode = preselectedCode;
+    picker->selectMode = mode;
+    picker->delegate = this;
+    picker->modalTransitionStyle = ui::ModalTransitionStyle::CrossDissolve;
+    picker->modalPresentationStyle = ui::ModalPresentationStyle::OverCurrentContext;
+    present(std::move(picker), true);
+}
+
+void TextOptionsViewController::readTapped() {
+    synthesizer->stopSpeaking(SpeechBoundary::Word);
+    const std::optional<QString> detected = LinguisticTagger::dominantLanguage(contentTextView->text());
+    openLanguagePicker(detected.value_or(QStringLiteral("en")), LanguageSelectMode::speak);
+}
+
+void TextOptionsViewController::translateTapped() {
+    synthesizer->stopSpeaking(SpeechBoundary::Word);
+    const std::optional<QString> detected = LinguisticTagger::dominantLanguage(translationSource());
+    const UserSettings &settings = UserSettings::shared();
+    const std::optional<QString> last = settings.userDefaults.stringForKey(settings.lastLanguageCodeKey);
+    openLanguagePicker(last.value_or(detected.value_or(QStringLiteral("en"))), LanguageSelectMode::translate);
+}
+
+void TextOptionsViewController::languageSelected(const QString &languageCode, LanguageSelectMode mode) {
+    if (mode == LanguageSelectMode::speak)
+        readAloud(languageCode);
+    else
+        startTranslation(languageCode);
+}
+
+void TextOptionsViewController::readAloud(const QString &languageCode) {
+    const QString shown = contentTextView->text();
+    CaptureAnalytics::readText(languageCode, shown);
+    SpeechUtterance utterance(shown);
+    utterance.voice = SpeechSynthesisVoice::voiceWithLanguage(languageCode);
+    const UserSettings &settings = UserSettings::shared();
+    utterance.rate = settings.userDefaults.floatForKey(settings.speechSpeedKey) * SpeechUtterance::defaultSpeechRate;
+    AudioSession::sharedInstance().setCategory(AudioSession::Category::Playback);
+    synthesizer->speak(utterance);
+}
+
+void TextOptionsViewController::startTranslation(const QString &languageCode) {
+    const QString source = translationSource();
+    CaptureAnalytics::translateText(languageCode);
+    (void)source;
+}
+
+void TextOptionsViewController::showTranslationError() {
+    auto alert = std::make_unique<ui::AlertController>(QStringLiteral("Failed to translate"),
+                                                       QStringLiteral("It wasnt possible to translate the text. Try again later."));
+    alert->addAction({QStringLiteral("OK"), ui::AlertController::ActionStyle::Cancel, {}});
     present(std::move(alert), true);
 }

@@ -126,8 +126,8 @@ TEST_F(TextOptionsTest, ShowsTheTextWithoutItsLastCharacterAndKeepsTheWholeAsOri
         EXPECT_FALSE(stack->isNavigationBarHidden());
         EXPECT_TRUE(screen->translateAttribution->isHidden());
         EXPECT_FALSE(screen->contentTextView->isEditable());
-        EXPECT_FALSE(screen->view()->findChild<QWidget *>("readButton")->isVisible());
-        EXPECT_FALSE(screen->view()->findChild<QWidget *>("translateButton")->isVisible());
+        EXPECT_TRUE(screen->view()->findChild<QWidget *>("readButton")->isVisible());
+        EXPECT_TRUE(screen->view()->findChild<QWidget *>("translateButton")->isVisible());
         EXPECT_EQ(screen->preferredStatusBarStyle(), ui::StatusBarStyle::LightContent);
 
         screen->text = "set too late";
