@@ -79,6 +79,7 @@ void LanguageSelectViewController::loadView() {
     connect(speechSpeedSegmentedControl, &ui::SegmentedControl::valueChanged, this,
             &LanguageSelectViewController::speechSpeedSelected);
     view->installEventFilter(this);
+    QCoreApplication::instance()->installEventFilter(this);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this,
             [this] { updatePopupBorder(); });
@@ -104,7 +105,10 @@ void LanguageSelectViewController::viewWillAppear(bool animated) {
 
 bool LanguageSelectViewController::eventFilter(QObject *watched, QEvent *event) {
     // The desktop's colours changed: the border follows a switch between light and dark.
-    if (watched == view() && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange))
+    const bool colours =
+        (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) ||
+        (event->type() == QEvent::ThemeChange && isViewLoaded() && watched == view());
+    if (colours && isViewLoaded())
         updatePopupBorder();
     return ui::ViewController::eventFilter(watched, event);
 }
