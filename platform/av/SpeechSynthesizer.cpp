@@ -7,6 +7,7 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QElapsedTimer>
 #include <QMediaDevices>
 #include <QPointer>
 #include <QTimer>
@@ -20,6 +21,8 @@ namespace {
 // at a word boundary is heard there.
 constexpr int outputBufferMilliseconds = 100;
 constexpr int pumpIntervalMilliseconds = 10;
+// An output that stops taking samples must not keep the utterance going for ever.
+constexpr qint64 drainGraceMilliseconds = 1000;
 
 void sayOnceThatNothingIsHeard() {
     static std::once_flag once;
@@ -57,6 +60,7 @@ public:
     std::int64_t written = 0;
     bool started = false;
     bool stopping = false;
+    QElapsedTimer draining; // since everything playable was handed to the output
     QTimer timer;
 };
 
@@ -96,6 +100,7 @@ void SpeechSynthesizer::Impl::start() {
     written = 0;
     started = false;
     stopping = false;
+    draining.invalidate();
     if (renderer.sampleRate() > 0)
         openSink(renderer.sampleRate());
     // The worker wakes the main thread when it has rendered more; one wake-up at a time is enough.
@@ -151,7 +156,13 @@ void SpeechSynthesizer::Impl::pump() {
     } else {
         written = available;
     }
-    if (stream->isComplete() && playedSamples() >= stream->availableSamples())
+    if (!stream->isComplete())
+        return;
+    const std::int64_t end = stream->availableSamples();
+    if (written >= end && !draining.isValid())
+        draining.start();
+    const qint64 outputMilliseconds = qint64(outputBufferMilliseconds) + drainGraceMilliseconds;
+    if (playedSamples() >= end || (draining.isValid() && draining.elapsed() > outputMilliseconds))
         finish();
 }
 
