@@ -1,6 +1,7 @@
 #include "TextOptionsViewController.h"
 
 #include "AudioSession.h"
+#include "DispatchQueue.h"
 #include "CaptureAnalytics.h"
 #include "LanguageSelectViewController.h"
 #include "LinguisticTagger.h"
@@ -15,6 +16,7 @@
 #include "ui/NavigationController.h"
 #include "ui/Pasteboard.h"
 #include "ui/ShareSheet.h"
+#include "ui/Window.h"
 #include "ui_TextOptionsViewController.h"
 
 #include <QTextBoundaryFinder>
@@ -53,7 +55,7 @@ void TextOptionsViewController::loadView() {
     stackView = layout->stackView;
     contentTextView->setSelectable(false);
     contentTextView->setEditable(false);
-    translateAttribution->setImage(ui::ImageView::named(QStringLiteral("onDeviceAttribution")));
+    translateAttribution->setImage(ui::ImageView::named(QStringLiteral("translateAttribution")));
     translateAttribution->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
     connect(editButton, &QPushButton::clicked, this, &TextOptionsViewController::editTapped);
     connect(copyButton, &QPushButton::clicked, this, &TextOptionsViewController::copyTapped);
@@ -245,12 +247,62 @@ void TextOptionsViewController::readAloud(const QString &languageCode) {
 void TextOptionsViewController::startTranslation(const QString &languageCode) {
     const QString source = translationSource();
     CaptureAnalytics::translateText(languageCode);
-    (void)source;
+    const std::optional<TranslateLanguage> target = TranslationManager::languageForCode(languageCode);
+    if (!target)
+        return;
+    progressHUD = std::make_unique<ui::ProgressHUD>();
+    progressHUD->setTitle(QStringLiteral("Downloading Translator"));
+    progressHUD->setDetail(QStringLiteral("Please keep the app open"));
+    progressHUD->showIn(view(), true);
+    QPointer<TextOptionsViewController> self(this);
+    QPointer<ui::ProgressHUD> shown(progressHUD.get());
+    TranslationManager::shared().identifyAndTranslate(
+        source, *target,
+        [self](const TranslationManager::TranslationResult &result) {
+            if (self)
+                self->translationFinished(result);
+        },
+        [shown](double fraction) {
+            if (shown)
+                shown->setProgress(float(fraction));
+        });
+}
+
+void TextOptionsViewController::translationFinished(const TranslationManager::TranslationResult &result) {
+    if (progressHUD)
+        progressHUD->dismiss(true);
+    if (const QString *translated = std::get_if<QString>(&result)) {
+        didTranslate = true;
+        contentTextView->setText(*translated);
+        translateAttribution->setHidden(false);
+        UsageEvents::send(QStringLiteral("offline_translation_success"));
+    } else {
+        UsageEvents::send(QStringLiteral("offline_translation_failure"));
+        showTranslationError();
+    }
 }
 
 void TextOptionsViewController::showTranslationError() {
     auto alert = std::make_unique<ui::AlertController>(QStringLiteral("Failed to translate"),
                                                        QStringLiteral("It wasnt possible to translate the text. Try again later."));
     alert->addAction({QStringLiteral("OK"), ui::AlertController::ActionStyle::Cancel, {}});
-    present(std::move(alert), true);
+    // A translation can fail while the picker that started it is still fading out.
+    presentWhenFree(std::move(alert));
+}
+
+void TextOptionsViewController::presentWhenFree(std::unique_ptr<ui::ViewController> controller) {
+    ui::Window *host = window();
+    ui::ViewController *top = host ? host->topViewController() : nullptr;
+    if (!top || !top->presentingViewController() || top->appearance() != Appearance::Disappearing) {
+        present(std::move(controller), true);
+        return;
+    }
+    auto held = std::make_shared<std::unique_ptr<ui::ViewController>>(std::move(controller));
+    QPointer<TextOptionsViewController> self(this);
+    connect(top, &QObject::destroyed, this, [self, held] {
+        DispatchQueue::main().async([self, held] {
+            if (self && *held)
+                self->presentWhenFree(std::move(*held));
+        });
+    });
 }

@@ -3,6 +3,7 @@
 #include "LanguageSelectDelegate.h"
 #include "PersistedScan.h"
 #include "SpeechSynthesizer.h"
+#include "TranslationManager.h"
 #include "ui/ImageView.h"
 #include "ui/ProgressHUD.h"
 #include "ui/TextView.h"
@@ -57,6 +58,8 @@ public:
     void translateTapped();
     void readAloud(const QString &languageCode);
     void startTranslation(const QString &languageCode);
+    // The adapter's answer; does nothing once the screen is gone (the caller holds it weakly).
+    void translationFinished(const TranslationManager::TranslationResult &result);
     void showTranslationError();
     void languageSelected(const QString &languageCode, LanguageSelectMode mode) override;
 
@@ -80,6 +83,8 @@ private:
     // The source of a translation: the shown text until one has succeeded, then the text before it.
     QString translationSource() const;
     void openLanguagePicker(const QString &preselectedCode, LanguageSelectMode mode);
+    // Presents once whatever is still fading out over the screen (the picker) has gone.
+    void presentWhenFree(std::unique_ptr<ui::ViewController> controller);
 
     std::unique_ptr<Ui::TextOptionsViewController> layout;
 };

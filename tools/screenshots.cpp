@@ -4,6 +4,7 @@
 // sample video as the camera.
 #include "CameraDevice.h"
 #include "CaptureViewController.h"
+#include "LanguageSelectViewController.h"
 #include "MainNavigationController.h"
 #include "OnboardingViewControllerV2.h"
 #include "Persistence.h"
@@ -81,6 +82,30 @@ int main(int argc, char **argv) {
     captureScreen->captureButtonTapped();
     runFor(800);
     ok &= save(&window, out + QStringLiteral("/text-options.png"));
+
+    // The language picker over the text-options screen, in both modes, at the window's default and
+    // minimum sizes.
+    auto *textOptions = qobject_cast<TextOptionsViewController *>(stack->topViewController());
+    const QSize defaultSize = window.size();
+    for (const QSize size : {defaultSize, window.minimumSize()}) {
+        window.resize(size);
+        const QString suffix = size == defaultSize ? QString() : QStringLiteral("-minimum");
+        runFor(300);
+        if (size != defaultSize)
+            ok &= save(&window, out + QStringLiteral("/text-options%1.png").arg(suffix));
+        for (const bool translate : {false, true}) {
+            if (!textOptions)
+                break;
+            translate ? textOptions->translateTapped() : textOptions->readTapped();
+            runFor(600);
+            ok &= save(&window, out + QStringLiteral("/language-picker-%1%2.png")
+                                      .arg(translate ? QStringLiteral("translate") : QStringLiteral("read"), suffix));
+            if (auto *picker = qobject_cast<LanguageSelectViewController *>(window.topViewController()))
+                picker->bgTapped();
+            runFor(600);
+        }
+    }
+    window.resize(defaultSize);
 
     Persistence().setScans({{QStringLiteral("Invoice 2041"), QStringLiteral("Invoice 2041 Total 12.50\n"), Date::now()},
                             {QStringLiteral("Recipe"), QStringLiteral("Flour 200 g\n"), Date(Date::now().timeIntervalSinceReferenceDate - 86400 * 3)}});
