@@ -39,7 +39,10 @@ QString droppingLastCharacter(const QString &text) {
 TextOptionsViewController::TextOptionsViewController(QObject *parent)
     : ui::ViewController(parent), synthesizer(std::make_unique<SpeechSynthesizer>()) {}
 
-TextOptionsViewController::~TextOptionsViewController() = default;
+TextOptionsViewController::~TextOptionsViewController() {
+    if (languagePicker && languagePicker->delegate == this)
+        languagePicker->delegate = nullptr;
+}
 
 void TextOptionsViewController::loadView() {
     auto *view = new QWidget;
@@ -209,6 +212,7 @@ void TextOptionsViewController::openLanguagePicker(const QString &preselectedCod
     picker->delegate = this;
     picker->modalTransitionStyle = ui::ModalTransitionStyle::CrossDissolve;
     picker->modalPresentationStyle = ui::ModalPresentationStyle::OverCurrentContext;
+    languagePicker = picker.get();
     present(std::move(picker), true);
 }
 

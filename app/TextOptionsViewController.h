@@ -19,6 +19,7 @@
 namespace Ui {
 class TextOptionsViewController;
 }
+class LanguageSelectViewController;
 
 // The screen on which the user works with one text: edit, copy, share, read aloud, translate and
 // save it. Openers set `text` (and `persistedScan` for a saved scan) before pushing it.
@@ -87,4 +88,6 @@ private:
     void presentWhenFree(std::unique_ptr<ui::ViewController> controller);
 
     std::unique_ptr<Ui::TextOptionsViewController> layout;
+    // The picker this screen opened last; it must not report to a screen that is gone.
+    QPointer<LanguageSelectViewController> languagePicker;
 };

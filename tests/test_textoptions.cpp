@@ -667,3 +667,22 @@ TEST_F(TextOptionsTest, ClosingTheScreenDuringATranslationDropsItsResult) {
     EXPECT_EQ(EventLog::count("offline_translation_failure"), failures);
     EXPECT_EQ(window.topViewController(), stack) << "no alert";
 }
+
+TEST_F(TextOptionsTest, APickerOutlivingItsScreenReportsToNobody) {
+    TextOptionsViewController *screen = open("Hello world\n");
+    ASSERT_TRUE(screen);
+    QPointer<TextOptionsViewController> guard(screen);
+    screen->readButton->click();
+    LanguageSelectViewController *picker = nullptr;
+    ASSERT_TRUE(MainQueue::runUntil([&] {
+        return (picker = qobject_cast<LanguageSelectViewController *>(window.topViewController()));
+    }));
+    stack->popViewController(false);
+    ASSERT_TRUE(MainQueue::runUntil([&] { return guard.isNull(); }));
+    EXPECT_EQ(picker->delegate, nullptr);
+    const int reads = EventLog::count("read_text");
+    QPointer<LanguageSelectViewController> gone(picker);
+    picker->actionButton->click();
+    EXPECT_TRUE(MainQueue::runUntil([&] { return gone.isNull(); }));
+    EXPECT_EQ(EventLog::count("read_text"), reads);
+}
