@@ -8,10 +8,13 @@
 #include "OnboardingViewControllerV2.h"
 #include "Persistence.h"
 #include "PersistedScansViewController.h"
+#include "FeedbackViewController.h"
+#include "SettingsViewController.h"
 #include "StoryboardInstantiable.h"
 #include "StoryboardScenes.h"
 #include "TextOptionsViewController.h"
 #include "ViewController.h"
+#include "presentFeedbackOrReview.h"
 #include "ui/Window.h"
 
 #include <QApplication>
@@ -89,5 +92,37 @@ int main(int argc, char **argv) {
     captureScreen->scansButtonTapped();
     runFor(800);
     ok &= save(&window, out + QStringLiteral("/saved-scans.png"));
+
+    // The settings, and the rating screen over a text, at the window's default and smallest sizes.
+    const QSize defaultSize = window.size();
+    const auto both = [&](const QString &name) {
+        window.resize(defaultSize);
+        runFor(300);
+        ok &= save(&window, QStringLiteral("%1/%2.png").arg(out, name));
+        window.resize(window.minimumSize());
+        runFor(300);
+        ok &= save(&window, QStringLiteral("%1/%2-smallest.png").arg(out, name));
+        window.resize(defaultSize);
+    };
+    stack->popViewController(false);
+    runFor(300);
+    captureScreen->settingsButtonTapped();
+    runFor(800);
+    both(QStringLiteral("settings"));
+
+    stack->popViewController(false);
+    runFor(300);
+    captureScreen->showTextOptions(QStringLiteral("Invoice 2041\nTotal 12.50\n"));
+    runFor(800);
+    if (ui::ViewController *textOptions = stack->topViewController()) {
+        presentFeedbackOrReview(*textOptions);
+        runFor(800);
+        if (auto *feedback = qobject_cast<FeedbackViewController *>(window.topViewController())) {
+            both(QStringLiteral("rating"));
+            feedback->starEvaluationView->selectStar(feedback->starEvaluationView->starImageViews->at(3));
+            runFor(300);
+            both(QStringLiteral("rating-chosen"));
+        }
+    }
     return ok ? 0 : 1;
 }
