@@ -13,6 +13,8 @@
 #include "StoryboardInstantiable.h"
 #include "StoryboardScenes.h"
 #include "TextOptionsViewController.h"
+#include "TranslationModelsViewController.h"
+#include "ModelStore.h"
 #include "ViewController.h"
 #include "presentFeedbackOrReview.h"
 #include "ui/Window.h"
@@ -92,6 +94,24 @@ int main(int argc, char **argv) {
     captureScreen->scansButtonTapped();
     runFor(800);
     ok &= save(&window, out + QStringLiteral("/saved-scans.png"));
+
+    // The downloaded-models screen with two models, then with none, at the window's default and
+    // smallest sizes.
+    for (const char *code : {"fr", "es"})
+        QDir().mkpath(ModelStore::defaultRoot() + u'/' + QLatin1String(code));
+    for (bool empty : {false, true}) {
+        if (empty)
+            QDir(ModelStore::defaultRoot()).removeRecursively();
+        stack->pushViewController(std::make_unique<TranslationModelsViewController>(), false);
+        const QString name = out + (empty ? QStringLiteral("/translation-models-empty") : QStringLiteral("/translation-models"));
+        window.resize(960, 720);
+        runFor(300);
+        ok &= save(&window, name + QStringLiteral(".png"));
+        window.resize(window.minimumSize());
+        runFor(300);
+        ok &= save(&window, name + QStringLiteral("-minimum.png"));
+        stack->popViewController(false);
+    }
 
     // The settings, and the rating screen over a text, at the window's default and smallest sizes.
     const QSize defaultSize = window.size();
