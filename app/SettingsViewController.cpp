@@ -1,6 +1,7 @@
 #include "SettingsViewController.h"
 
 #include "MakerAddresses.h"
+#include "TranslationModelsViewController.h"
 #include "UsageEvents.h"
 #include "UserSettings.h"
 #include "ui/AlertController.h"
@@ -73,7 +74,10 @@ void SettingsViewController::appUsageSwitchChanged(bool on) {
 
 void SettingsViewController::didSelectRow(ui::TableView &table, const ui::IndexPath &indexPath) {
     table.deselectRow(indexPath, true);
-    if (indexPath == ui::IndexPath{1, 0}) {
+    if (indexPath == ui::IndexPath{0, 1}) {
+        if (ui::NavigationController *navigation = navigationController())
+            navigation->pushViewController(std::make_unique<TranslationModelsViewController>(), true);
+    } else if (indexPath == ui::IndexPath{1, 0}) {
         UsageEvents::send(QStringLiteral("developer_tapped"));
         const MakerAddresses &addresses = MakerAddresses::shared();
         openAddress(addresses.storePage(), addresses.storePageKey);

@@ -7,6 +7,7 @@
 #include "SettingsViewController.h"
 #include "StoryboardInstantiable.h"
 #include "StoryboardScenes.h"
+#include "TranslationModelsViewController.h"
 #include "UserSettings.h"
 #include "ui/AlertController.h"
 #include "ui/Application.h"
@@ -133,10 +134,12 @@ TEST_F(SettingsScreenTest, EachRowDeselectsAndDoesWhatItsPlaceSays) {
         int developerEvents;
         QList<QUrl> opened;
         bool composer;
+        bool models;
     } cases[] = {
-        {{0, 0}, 0, {}, false}, // the row that holds the switch
-        {{1, 0}, 1, {QUrl("https://brindlework.com/apps")}, false},
-        {{2, 0}, 0, {QUrl("mailto:support@lumquist.app?subject=Lumquist%20Problem")}, true},
+        {{0, 0}, 0, {}, false, false}, // the row that holds the switch
+        {{0, 1}, 0, {}, false, true},
+        {{1, 0}, 1, {QUrl("https://brindlework.com/apps")}, false, false},
+        {{2, 0}, 0, {QUrl("mailto:support@lumquist.app?subject=Lumquist%20Problem")}, true, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.row.section << "," << c.row.row);
@@ -152,6 +155,12 @@ TEST_F(SettingsScreenTest, EachRowDeselectsAndDoesWhatItsPlaceSays) {
         }
         MainQueue::runUntil([&] { return window.topViewController() == stack; });
         EXPECT_EQ(window.topViewController(), stack) << "nothing stays over the screen";
+        if (c.models) {
+            ASSERT_TRUE(MainQueue::runUntil([&] { return stack->viewControllers().size() == 3; }));
+            EXPECT_TRUE(qobject_cast<TranslationModelsViewController *>(stack->topViewController()));
+            stack->popViewController(false);
+            MainQueue::runUntilIdle();
+        }
         EXPECT_EQ(stack->topViewController(), screen);
         EXPECT_EQ(EventLog::count("developer_tapped") - before, c.developerEvents);
         EXPECT_EQ(opened, c.opened);
