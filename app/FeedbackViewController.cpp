@@ -43,7 +43,9 @@ void FeedbackViewController::didSelectRating(int tag) {
     sendButton->setEnabled(true);
 }
 
-void FeedbackViewController::sendTapped() { sendEvaluation(); }
+void FeedbackViewController::sendTapped() {
+    sendEvaluation();
+}
 
 void FeedbackViewController::sendEvaluation() {
     // A second click while the screen fades out would send the rating twice.

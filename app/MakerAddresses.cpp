@@ -14,13 +14,21 @@ MakerAddresses &MakerAddresses::shared() {
     return instance;
 }
 
-QString MakerAddresses::supportMailbox() const { return userDefaults.stringForKey(supportMailboxKey).value_or(QString()); }
+QString MakerAddresses::supportMailbox() const {
+    return userDefaults.stringForKey(supportMailboxKey).value_or(QString());
+}
 
-std::optional<QUrl> MakerAddresses::makerSite() const { return urlForKey(makerSiteKey); }
+std::optional<QUrl> MakerAddresses::makerSite() const {
+    return urlForKey(makerSiteKey);
+}
 
-std::optional<QUrl> MakerAddresses::storePage() const { return urlForKey(storePageKey); }
+std::optional<QUrl> MakerAddresses::storePage() const {
+    return urlForKey(storePageKey);
+}
 
-std::optional<QUrl> MakerAddresses::productPage() const { return urlForKey(productPageKey); }
+std::optional<QUrl> MakerAddresses::productPage() const {
+    return urlForKey(productPageKey);
+}
 
 std::optional<QUrl> MakerAddresses::urlForKey(const QString &key) const {
     const QString text = userDefaults.stringForKey(key).value_or(QString()).trimmed();

@@ -8,8 +8,7 @@
 
 namespace {
 
-template <class Form>
-QWidget *build(QWidget *owner) {
+template <class Form> QWidget *build(QWidget *owner) {
     auto *root = new QWidget(owner);
     Form().setupUi(root);
     return root;

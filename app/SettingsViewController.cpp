@@ -101,7 +101,7 @@ void SettingsViewController::sendFeedback() {
 }
 
 void SettingsViewController::mailComposeControllerDidFinish(ui::MailComposeViewController &controller,
-                                                             Result result, const std::optional<QString> &) {
+                                                            Result result, const std::optional<QString> &) {
     QPointer<SettingsViewController> self(this);
     controller.dismiss(true, [self, result] {
         if (!self)
@@ -114,15 +114,18 @@ void SettingsViewController::mailComposeControllerDidFinish(ui::MailComposeViewC
 }
 
 void SettingsViewController::showMailResult(bool sent) {
-    auto alert = sent ? std::make_unique<ui::AlertController>(QStringLiteral("Message Sent"),
-                                                               QStringLiteral("We will review it and respond shortly"))
-                      : std::make_unique<ui::AlertController>(QStringLiteral("Error"),
-                                                               QStringLiteral("Failed to send email"));
+    auto alert =
+        sent ? std::make_unique<ui::AlertController>(QStringLiteral("Message Sent"),
+                                                     QStringLiteral("We will review it and respond shortly"))
+             : std::make_unique<ui::AlertController>(QStringLiteral("Error"),
+                                                     QStringLiteral("Failed to send email"));
     alert->addAction({QStringLiteral("OK"), ui::AlertController::ActionStyle::Default, {}});
     present(std::move(alert), true);
 }
 
-void SettingsViewController::seeMoreTapped() { openProductPage(); }
+void SettingsViewController::seeMoreTapped() {
+    openProductPage();
+}
 
 void SettingsViewController::openProductPage() {
     const MakerAddresses &addresses = MakerAddresses::shared();

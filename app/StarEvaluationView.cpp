@@ -9,7 +9,9 @@ namespace {
 constexpr int starDissolveMs = 100;
 constexpr int starCount = 5;
 
-int tagOf(const QObject *sender) { return sender ? sender->property("tag").toInt() : -1; }
+int tagOf(const QObject *sender) {
+    return sender ? sender->property("tag").toInt() : -1;
+}
 } // namespace
 
 StarEvaluationView::StarEvaluationView(QWidget *parent)
@@ -35,15 +37,18 @@ void StarEvaluationView::connectStars() {
         (*star)->setImage(deselectedStarImage);
         stars.append(*star);
         auto *tap = new ui::TapGestureRecognizer(*star);
-        connect(tap, &ui::TapGestureRecognizer::recognized, this, [this, image = QPointer<ui::ImageView>(*star)] {
-            if (image)
-                starSelected(image);
-        });
+        connect(tap, &ui::TapGestureRecognizer::recognized, this,
+                [this, image = QPointer<ui::ImageView>(*star)] {
+                    if (image)
+                        starSelected(image);
+                });
     }
     starImageViews = stars;
 }
 
-void StarEvaluationView::starSelected(QWidget *sender) { selectStar(sender); }
+void StarEvaluationView::starSelected(QWidget *sender) {
+    selectStar(sender);
+}
 
 void StarEvaluationView::selectStar(QWidget *sender) {
     const int tag = tagOf(sender);

@@ -8,10 +8,14 @@ TEST(MailCompose, TheMailtoURLEncodesEveryPartSoNoneCanAddFields) {
         QString subject;
         QString url;
     } cases[] = {
-        {{"support@lumquist.app"}, "Lumquist Problem", "mailto:support@lumquist.app?subject=Lumquist%20Problem"},
+        {{"support@lumquist.app"},
+         "Lumquist Problem",
+         "mailto:support@lumquist.app?subject=Lumquist%20Problem"},
         {{"a@b.org", "c@d.org"}, {}, "mailto:a@b.org,c@d.org"},
         {{"x?cc=evil@e.org"}, "a&b=c?d#e+f", "mailto:x%3Fcc%3Devil@e.org?subject=a%26b%3Dc%3Fd%23e%2Bf"},
-        {{"support@lumquist.app"}, "Problème\nbody=x", "mailto:support@lumquist.app?subject=Probl%C3%A8me%0Abody%3Dx"},
+        {{"support@lumquist.app"},
+         "Problème\nbody=x",
+         "mailto:support@lumquist.app?subject=Probl%C3%A8me%0Abody%3Dx"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.url.toStdString());

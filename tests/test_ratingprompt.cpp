@@ -154,7 +154,8 @@ TEST_F(RatingPromptTest, SendingReportsTheRatingAndAGoodOneEarnsAReviewAfterTheS
         tapStar(*feedback, c.stars - 1);
         clickCentre(feedback->sendButton);
         clickCentre(feedback->sendButton); // a second click while it fades sends nothing more
-        EXPECT_FALSE(settings.userDefaults.boolForKey(settings.successAchievedKey)) << "not before the dismissal";
+        EXPECT_FALSE(settings.userDefaults.boolForKey(settings.successAchievedKey))
+            << "not before the dismissal";
         ASSERT_TRUE(MainQueue::runUntil([&] { return window.topViewController() == stack; }));
         MainQueue::runUntilIdle();
 

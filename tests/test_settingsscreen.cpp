@@ -31,8 +31,8 @@ protected:
         const UserSettings &settings = UserSettings::shared();
         settings.userDefaults.removeObjectForKey(settings.sendUsageDataKey); // as after a new installation
         MakerAddresses &addresses = MakerAddresses::shared();
-        for (const QString &key : {addresses.supportMailboxKey, addresses.makerSiteKey, addresses.storePageKey,
-                                   addresses.productPageKey})
+        for (const QString &key : {addresses.supportMailboxKey, addresses.makerSiteKey,
+                                   addresses.storePageKey, addresses.productPageKey})
             addresses.userDefaults.removeObjectForKey(key);
         ui::Application::setURLOpener([this](const QUrl &url) { opened.append(url); });
         ui::MailComposeViewController::setMailHandlerLookup([this] { return mailHandler; });
@@ -69,13 +69,13 @@ protected:
     // The composer once presented; it closes by itself as soon as it has handed the mail over.
     ui::MailComposeViewController *presentedComposer() {
         ui::MailComposeViewController *composer = nullptr;
-        MainQueue::runUntil(
-            [&] { return (composer = qobject_cast<ui::MailComposeViewController *>(window.topViewController())); });
+        MainQueue::runUntil([&] {
+            return (composer = qobject_cast<ui::MailComposeViewController *>(window.topViewController()));
+        });
         return composer;
     }
 
-    template <class T>
-    T *shown() {
+    template <class T> T *shown() {
         T *top = nullptr;
         MainQueue::runUntil([&] {
             top = qobject_cast<T *>(window.topViewController());
@@ -211,7 +211,8 @@ TEST_F(SettingsScreenTest, OnlyASentOrFailedMailIsReported) {
         screen->present(std::move(made), false);
         ASSERT_EQ(shown<ui::MailComposeViewController>(), composer);
         screen->mailComposeControllerDidFinish(*composer, c.result, QStringLiteral("ignored"));
-        ASSERT_TRUE(MainQueue::runUntil([&] { return !qobject_cast<ui::MailComposeViewController *>(window.topViewController()); }));
+        ASSERT_TRUE(MainQueue::runUntil(
+            [&] { return !qobject_cast<ui::MailComposeViewController *>(window.topViewController()); }));
         if (c.title.isEmpty()) {
             MainQueue::runUntilIdle();
             EXPECT_EQ(window.topViewController(), stack);
@@ -251,14 +252,27 @@ TEST_F(SettingsScreenTest, AddressesThatFormNoURLOpenNothing) {
         std::function<void(SettingsViewController &)> action;
         QList<QUrl> opened;
     } cases[] = {
-        {addresses.productPageKey, {}, [](SettingsViewController &s) { s.seeMoreButton->click(); },
+        {addresses.productPageKey,
+         {},
+         [](SettingsViewController &s) { s.seeMoreButton->click(); },
          {QUrl("https://lumquist.app")}},
-        {addresses.productPageKey, "https://example.org/lumquist", [](SettingsViewController &s) { s.seeMoreTapped(); },
+        {addresses.productPageKey,
+         "https://example.org/lumquist",
+         [](SettingsViewController &s) { s.seeMoreTapped(); },
          {QUrl("https://example.org/lumquist")}},
         {addresses.productPageKey, "not a url", [](SettingsViewController &s) { s.seeMoreTapped(); }, {}},
-        {addresses.productPageKey, "http://exa mple.org", [](SettingsViewController &s) { s.openProductPage(); }, {}},
-        {addresses.storePageKey, "", [this](SettingsViewController &s) { tap(&s, {1, 0}); }, {}},
-        {addresses.makerSiteKey, "relative/path",
+        {addresses.productPageKey,
+         "http://exa mple.org",
+         [](SettingsViewController &s) { s.openProductPage(); },
+         {}},
+        {addresses.storePageKey,
+         "",
+         [this](SettingsViewController &s) {
+             tap(&s, {1, 0});
+         },
+         {}},
+        {addresses.makerSiteKey,
+         "relative/path",
          [this](SettingsViewController &s) {
              mailHandler.clear();
              s.sendFeedback();

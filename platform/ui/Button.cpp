@@ -7,7 +7,9 @@
 
 namespace ui {
 
-Button::Button(QWidget *parent) : QPushButton(parent) { setCursor(Qt::PointingHandCursor); }
+Button::Button(QWidget *parent) : QPushButton(parent) {
+    setCursor(Qt::PointingHandCursor);
+}
 
 void Button::setBackgroundColor(const QColor &color) {
     fill = color;

@@ -31,8 +31,8 @@ Lookup &lookup() {
 // The desktop's handler of mailto: links, asked of xdg-mime directly (no shell between).
 QString desktopMailHandler() {
     QProcess process;
-    process.start(QStringLiteral("xdg-mime"),
-                  {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
+    process.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                               QStringLiteral("x-scheme-handler/mailto")});
     if (!process.waitForFinished(lookupTimeoutMs)) {
         qCInfo(lcMail) << "no answer from xdg-mime:" << process.errorString();
         process.kill();

@@ -33,9 +33,13 @@ StaticTableDataSource::StaticTableDataSource(QWidget *container) {
     }
 }
 
-int StaticTableDataSource::numberOfSections(TableView &) { return int(sections.size()); }
+int StaticTableDataSource::numberOfSections(TableView &) {
+    return int(sections.size());
+}
 
-int StaticTableDataSource::numberOfRows(TableView &, int section) { return rowCount(section); }
+int StaticTableDataSource::numberOfRows(TableView &, int section) {
+    return rowCount(section);
+}
 
 int StaticTableDataSource::rowCount(int section) const {
     return section >= 0 && section < int(sections.size()) ? int(sections[size_t(section)].rows.size()) : 0;
