@@ -71,7 +71,13 @@ protected:
         MainQueue::runUntilIdle();
     }
 
-    void TearDown() override { ui::Device::setIdiom(std::nullopt); }
+    // Back to a new installation, which the other screens' tests expect.
+    void TearDown() override {
+        ui::Device::setIdiom(std::nullopt);
+        const UserSettings &settings = UserSettings::shared();
+        settings.userDefaults.removeObjectForKey(settings.sendUsageDataKey);
+        settings.userDefaults.removeObjectForKey(settings.successAchievedKey);
+    }
 
     FeedbackViewController *prompt() {
         presentFeedbackOrReview(*presenter);

@@ -45,6 +45,8 @@ protected:
     }
 
     void TearDown() override {
+        const UserSettings &settings = UserSettings::shared();
+        settings.userDefaults.removeObjectForKey(settings.sendUsageDataKey);
         ui::Application::setURLOpener({});
         ui::MailComposeViewController::setMailHandlerLookup({});
     }
