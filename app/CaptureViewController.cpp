@@ -7,6 +7,7 @@
 #include "DispatchQueue.h"
 #include "PersistedScansViewController.h"
 #include "Persistence.h"
+#include "SettingsViewController.h"
 #include "StoryboardInstantiable.h"
 #include "TextOptionsViewController.h"
 #include "UsageEvents.h"
@@ -372,7 +373,7 @@ void CaptureViewController::handlePhotoRecognitionResult(const std::optional<Rec
 
 void CaptureViewController::settingsButtonTapped() {
     UsageEvents::send(QStringLiteral("settings_tapped"));
-    auto settings = instantiateFromStoryboard("SettingsViewController");
+    auto settings = instantiateFromStoryboard<SettingsViewController>();
     if (!settings)
         return;
     if (ui::NavigationController *navigation = navigationController())

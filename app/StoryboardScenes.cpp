@@ -2,6 +2,7 @@
 
 #include "CaptureViewController.h"
 #include "LanguageSelectViewController.h"
+#include "SettingsViewController.h"
 #include "TextOptionsViewController.h"
 #include "ViewController.h"
 #include "ui/Storyboard.h"
@@ -11,4 +12,5 @@ void registerStoryboardScenes() {
     ui::Storyboard::registerClass<ViewController>();
     ui::Storyboard::registerClass<TextOptionsViewController>();
     ui::Storyboard::registerClass<LanguageSelectViewController>();
+    ui::Storyboard::registerClass<SettingsViewController>();
 }

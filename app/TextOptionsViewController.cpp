@@ -11,6 +11,7 @@
 #include "UsageEvents.h"
 #include "WidgetPersistence.h"
 #include "countRelevantAction.h"
+#include "presentFeedbackOrReview.h"
 #include "ui/AlertController.h"
 #include "ui/Device.h"
 #include "ui/NavigationController.h"
@@ -97,7 +98,8 @@ void TextOptionsViewController::viewWillAppear(bool animated) {
 
 void TextOptionsViewController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
-    countRelevantAction(Preferences::standard(), QStringLiteral("RELEVANT_ACTION_COUNT_VAR3"));
+    if (countRelevantAction(Preferences::standard(), QStringLiteral("RELEVANT_ACTION_COUNT_VAR3")))
+        presentFeedbackOrReview(*this);
 }
 
 void TextOptionsViewController::viewWillDisappear(bool animated) {

@@ -1,7 +1,9 @@
 #include "AppFileOpener.h"
+#include "AppServices.h"
 #include "CameraDevice.h"
 #include "CaptureViewController.h"
 #include "DeepLink.h"
+#include "EventLog.h"
 #include "FakeCameraDevice.h"
 #include "FakeTextRecognizer.h"
 #include "MainNavigationController.h"
@@ -9,6 +11,7 @@
 #include "OnboardingViewControllerV2.h"
 #include "PersistedScansViewController.h"
 #include "Persistence.h"
+#include "SettingsViewController.h"
 #include "StoryboardInstantiable.h"
 #include "StoryboardScenes.h"
 #include "TextOptionsViewController.h"
@@ -440,6 +443,27 @@ TEST_F(CaptureScreenTest, DeepLinksOpenTheFirstExactMatchOrStayPending) {
     EXPECT_EQ(opened->text, "s\n");
     EXPECT_EQ(opened->persistedScan, scans[1]);
     EXPECT_FALSE(AppFileOpener::url());
+}
+
+TEST_F(CaptureScreenTest, TheSettingsButtonPushesANewSettingsScreenEachTime) {
+    AppServices::configure();
+    const UserSettings &settings = UserSettings::shared();
+    settings.userDefaults.setBool(settings.sendUsageDataKey, true);
+    show();
+    auto *button = screen->view()->findChild<QPushButton *>("settingsButton");
+    ASSERT_TRUE(button);
+    const int before = EventLog::count("settings_tapped");
+    button->click();
+    ASSERT_TRUE(MainQueue::runUntil([&] { return navigation->viewControllers().size() == 2; }));
+    QPointer<SettingsViewController> first = qobject_cast<SettingsViewController *>(navigation->topViewController());
+    ASSERT_TRUE(first);
+    navigation->popViewController(false);
+    MainQueue::runUntilIdle();
+    EXPECT_FALSE(first) << "the screen goes with the stack";
+    button->click();
+    ASSERT_TRUE(MainQueue::runUntil([&] { return navigation->viewControllers().size() == 2; }));
+    EXPECT_TRUE(qobject_cast<SettingsViewController *>(navigation->topViewController()));
+    EXPECT_EQ(EventLog::count("settings_tapped") - before, 2);
 }
 
 TEST_F(CaptureScreenTest, AGoodRatingAsksForAReviewAtEveryAppearance) {

@@ -10,12 +10,15 @@
 #include "OnboardingViewControllerV2.h"
 #include "Persistence.h"
 #include "PersistedScansViewController.h"
+#include "FeedbackViewController.h"
+#include "SettingsViewController.h"
 #include "StoryboardInstantiable.h"
 #include "StoryboardScenes.h"
 #include "TextOptionsViewController.h"
 #include "TranslationModelsViewController.h"
 #include "ModelStore.h"
 #include "ViewController.h"
+#include "presentFeedbackOrReview.h"
 #include "ui/Window.h"
 
 #include <QApplication>
@@ -137,6 +140,36 @@ public:
         return ok;
     }
 
+    // The settings, and the rating screen over a text before and after a star is chosen.
+    bool settingsAndRating() const {
+        CameraDevice::setPreferredSource(CameraDevice::sampleVideoPath());
+        auto capture = instantiateFromStoryboard<CaptureViewController>();
+        CaptureViewController *captureScreen = capture.get();
+        auto navigation = std::make_unique<MainNavigationController>(std::move(capture));
+        MainNavigationController *stack = navigation.get();
+        auto window = show(std::move(navigation));
+        runFor(settleMs);
+        captureScreen->settingsButtonTapped();
+        bool ok = save(*window, QStringLiteral("settings"));
+
+        stack->popViewController(false);
+        runFor(300);
+        captureScreen->showTextOptions(QStringLiteral("Invoice 2041\nTotal 12.50\n"));
+        runFor(800);
+        ui::ViewController *textOptions = stack->topViewController();
+        if (!textOptions)
+            return false;
+        presentFeedbackOrReview(*textOptions);
+        runFor(800);
+        auto *feedback = qobject_cast<FeedbackViewController *>(window->topViewController());
+        if (!feedback)
+            return false;
+        ok &= save(*window, QStringLiteral("rating"));
+        feedback->starEvaluationView->selectStar(feedback->starEvaluationView->starImageViews->at(3));
+        ok &= save(*window, QStringLiteral("rating-chosen"), 300);
+        return ok;
+    }
+
 private:
     QString out;
     QSize size;
@@ -162,6 +195,7 @@ int main(int argc, char **argv) {
         ok &= shooter.captureAndOnwards();
         ok &= shooter.captureWithoutCamera();
         ok &= shooter.translationModels();
+        ok &= shooter.settingsAndRating();
     }
 
     // The desktop widgets, drawn by their host from the same store, with and without margins.

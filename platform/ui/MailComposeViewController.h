@@ -1,0 +1,48 @@
+#pragma once
+
+#include "MailComposeViewControllerDelegate.h"
+#include "ViewController.h"
+
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+namespace ui {
+
+// A new mail, written in the desktop's mail program. Presenting the composer hands a mailto: URL
+// with its recipients and subject to the desktop; the desktop does not tell how the mail ended, so
+// the delegate then hears Saved (the mail is in the mail program, not known to be sent).
+class MailComposeViewController : public ViewController {
+    Q_OBJECT
+public:
+    explicit MailComposeViewController(QObject *parent = nullptr);
+
+    // Whether the desktop has a program for mailto: links.
+    static bool canSendMail();
+    // Tests answer the desktop's look-up of the mailto: handler (the handler's name, empty for
+    // none); an empty function goes back to asking the desktop.
+    static void setMailHandlerLookup(std::function<QString()> lookup);
+
+    void setSubject(const QString &text) { subject = text; }
+    void setToRecipients(const QStringList &addresses) { recipients = addresses; }
+    QString subjectText() const { return subject; }
+    QStringList toRecipients() const { return recipients; }
+
+    // Not owned: the delegate must outlive the composer, or be unset first.
+    MailComposeViewControllerDelegate *mailComposeDelegate = nullptr;
+
+    // The mailto: URL of the mail, every part percent-encoded.
+    QUrl mailtoURL() const;
+
+protected:
+    void loadView() override;
+    void viewDidAppear(bool animated) override;
+
+private:
+    QString subject;
+    QStringList recipients;
+    bool handedOver = false;
+};
+
+} // namespace ui

@@ -1,0 +1,42 @@
+#include "ui/MailComposeViewController.h"
+
+#include <gtest/gtest.h>
+
+TEST(MailCompose, TheMailtoURLEncodesEveryPartSoNoneCanAddFields) {
+    const struct {
+        QStringList to;
+        QString subject;
+        QString url;
+    } cases[] = {
+        {{"support@lumquist.app"},
+         "Lumquist Problem",
+         "mailto:support@lumquist.app?subject=Lumquist%20Problem"},
+        {{"a@b.org", "c@d.org"}, {}, "mailto:a@b.org,c@d.org"},
+        {{"x?cc=evil@e.org"}, "a&b=c?d#e+f", "mailto:x%3Fcc%3Devil@e.org?subject=a%26b%3Dc%3Fd%23e%2Bf"},
+        {{"support@lumquist.app"},
+         "Problème\nbody=x",
+         "mailto:support@lumquist.app?subject=Probl%C3%A8me%0Abody%3Dx"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        ui::MailComposeViewController composer;
+        composer.setToRecipients(c.to);
+        composer.setSubject(c.subject);
+        const QUrl url = composer.mailtoURL();
+        EXPECT_TRUE(url.isValid());
+        EXPECT_EQ(url.toString(QUrl::FullyEncoded), c.url);
+        EXPECT_EQ(url.scheme(), "mailto");
+    }
+}
+
+TEST(MailCompose, MailCanBeSentWhenTheDesktopNamesAHandler) {
+    const struct {
+        QString handler;
+        bool canSend;
+    } cases[] = {{"mail.desktop", true}, {"", false}};
+    for (const auto &c : cases) {
+        ui::MailComposeViewController::setMailHandlerLookup([&] { return c.handler; });
+        EXPECT_EQ(ui::MailComposeViewController::canSendMail(), c.canSend) << c.handler.toStdString();
+    }
+    ui::MailComposeViewController::setMailHandlerLookup({});
+}
