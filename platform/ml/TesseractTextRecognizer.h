@@ -26,6 +26,8 @@ public:
     void cancel() override;
 
     int engineCount() const;
+    // The engines that have loaded their model; the others join in as they finish.
+    int readyEngines() const;
     // One engine per core beyond the one the camera and the window need, at most 4: a machine
     // with one or two cores reads with one.
     static int defaultEngineCount();
