@@ -266,11 +266,14 @@ TesseractTextRecognizer::TesseractTextRecognizer(const QString &modelFolder, int
     for (int i = 1; i < count; ++i)
         helpers.push_back(std::make_unique<DispatchQueue>(QStringLiteral("lumquist.ml.textrecognizer.%1").arg(i)));
     queue = std::make_unique<DispatchQueue>(QStringLiteral("lumquist.ml.textrecognizer"));
-    // Every engine loads now, each on its own worker, so the pool is ready as soon as one engine
-    // would be.
-    queue->async([engine = engines.front().get()] { engine->load(); });
-    for (size_t i = 0; i < helpers.size(); ++i)
-        helpers[i]->async([engine = engines[i + 1].get()] { engine->load(); });
+    // The first engine loads now, and the others each on its own worker once it has: the first
+    // frames are read as soon as one engine could read them, even on a busy machine, and the
+    // others join in as they finish.
+    queue->async([this] {
+        engines.front()->load();
+        for (size_t i = 0; i < helpers.size(); ++i)
+            helpers[i]->async([engine = engines[i + 1].get()] { engine->load(); });
+    });
 }
 
 TesseractTextRecognizer::~TesseractTextRecognizer() {
