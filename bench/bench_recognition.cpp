@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +24,11 @@ std::map<int, std::shared_ptr<TextRecognizer>> &recognizers() {
 std::shared_ptr<TextRecognizer> recognizerWith(int engines) {
     std::shared_ptr<TextRecognizer> &recognizer = recognizers()[engines];
     if (!recognizer) {
-        recognizer = std::make_shared<TesseractTextRecognizer>(QString(), engines);
+        auto pool = std::make_shared<TesseractTextRecognizer>(QString(), engines);
+        // A model that fails to load shows in the first recognition; 30 s is ample for one that loads.
+        for (int wait = 0; wait < 6000 && pool->readyEngines() < engines; ++wait)
+            QThread::msleep(5);
+        recognizer = pool;
         // The model loads on the first recognition; it is not part of a frame's latency.
         QImage blank(64, 32, QImage::Format_Grayscale8);
         blank.fill(Qt::white);

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -64,8 +65,14 @@ int main(int argc, char **argv) {
         (arguments.first() == QLatin1String("--time") ? runs : engines) = value;
         arguments = arguments.mid(2);
     }
-    if (engines > 0)
-        TextRecognizer::setShared(std::make_shared<TesseractTextRecognizer>(QString(), engines));
+    if (engines > 0) {
+        // All of them, from the first image on.
+        auto pool = std::make_shared<TesseractTextRecognizer>(QString(), engines);
+        // A model that fails to load shows in the first recognition; 30 s is ample for one that loads.
+        for (int wait = 0; wait < 6000 && pool->readyEngines() < engines; ++wait)
+            QThread::msleep(5);
+        TextRecognizer::setShared(pool);
+    }
     if (arguments.isEmpty())
         return usage();
 

@@ -288,6 +288,7 @@ TEST(TextRecognizer, SeveralEnginesReadWhatOneReads) {
     TesseractTextRecognizer one(QString(), 1);
     TesseractTextRecognizer four(QString(), 4);
     ASSERT_EQ(four.engineCount(), 4);
+    ASSERT_TRUE(MainQueue::runUntil([&] { return four.readyEngines() == 4; }, 60s));
     const Completed single = recognize(one, image);
     const Completed banded = recognize(four, image);
     ASSERT_TRUE(single.text && banded.text);

@@ -167,8 +167,12 @@ public:
         // Printed text in a frame is proportional; the fixed-pitch test only costs layout time.
         candidate->SetVariable("textord_disable_pitch_test", "1");
         api = std::move(candidate);
+        ready.store(true);
         return std::nullopt;
     }
+
+    // Loaded and usable; set by the engine's own worker, read by the queue that hands out bands.
+    std::atomic<bool> ready{false};
 
     // Reads one prepared page or band; frames go through toPage into the page's pixels.
     TesseractTextRecognizer::Outcome read(Pix *pix, const QTransform &toPage, const QRect &bounds, const Tickets &tickets,
@@ -262,11 +266,14 @@ TesseractTextRecognizer::TesseractTextRecognizer(const QString &modelFolder, int
     for (int i = 1; i < count; ++i)
         helpers.push_back(std::make_unique<DispatchQueue>(QStringLiteral("lumquist.ml.textrecognizer.%1").arg(i)));
     queue = std::make_unique<DispatchQueue>(QStringLiteral("lumquist.ml.textrecognizer"));
-    // Every engine loads now, each on its own worker, so the pool is ready as soon as one engine
-    // would be.
-    queue->async([engine = engines.front().get()] { engine->load(); });
-    for (size_t i = 0; i < helpers.size(); ++i)
-        helpers[i]->async([engine = engines[i + 1].get()] { engine->load(); });
+    // The first engine loads now, and the others each on its own worker once it has: the first
+    // frames are read as soon as one engine could read them, even on a busy machine, and the
+    // others join in as they finish.
+    queue->async([this] {
+        engines.front()->load();
+        for (size_t i = 0; i < helpers.size(); ++i)
+            helpers[i]->async([engine = engines[i + 1].get()] { engine->load(); });
+    });
 }
 
 TesseractTextRecognizer::~TesseractTextRecognizer() {
@@ -277,6 +284,10 @@ TesseractTextRecognizer::~TesseractTextRecognizer() {
 }
 
 int TesseractTextRecognizer::engineCount() const { return int(engines.size()); }
+
+int TesseractTextRecognizer::readyEngines() const {
+    return int(std::count_if(engines.begin(), engines.end(), [](const auto &engine) { return engine->ready.load(); }));
+}
 
 void TesseractTextRecognizer::cancel() { tickets->cancelledBelow.store(tickets->next.load()); }
 
@@ -317,9 +328,15 @@ TesseractTextRecognizer::Outcome TesseractTextRecognizer::recognize(const QImage
         pix = std::move(rotated);
     const QRect bounds = image.rect();
 
+    // Only engines that have finished loading take part, so the first frames after start are read
+    // as soon as one engine is ready instead of waiting for all.
+    std::vector<size_t> helping;
+    for (size_t i = 1; i < engines.size(); ++i)
+        if (engines[i]->ready.load())
+            helping.push_back(i);
     QList<BandCutter::Band> bands;
-    if (engines.size() > 1)
-        bands = BandCutter(int(engines.size())).cut(grayImage(pix.get()));
+    if (!helping.empty())
+        bands = BandCutter(int(helping.size()) + 1).cut(grayImage(pix.get()));
     qCDebug(lcTextRecognizer, "prepared in %.1f ms of CPU, %d bands", threadCpuMs() - cpuStart,
             int(std::max<qsizetype>(1, bands.size())));
     if (bands.size() < 2)
@@ -333,7 +350,7 @@ TesseractTextRecognizer::Outcome TesseractTextRecognizer::recognize(const QImage
     std::vector<Outcome> outcomes(size_t(bands.size()));
     std::latch helped(bands.size() - 1);
     for (qsizetype band = 1; band < bands.size(); ++band)
-        helpers[size_t(band - 1)]->async([&, band, engine = engines[size_t(band)].get()] {
+        helpers[helping[size_t(band - 1)] - 1]->async([&, band, engine = engines[helping[size_t(band - 1)]].get()] {
             outcomes[size_t(band)] = pixes[size_t(band)]
                                          ? engine->read(pixes[size_t(band)].get(), toPage(int(band)), bounds, *tickets, ticket)
                                          : Outcome{std::nullopt, QStringLiteral("the image could not be converted")};

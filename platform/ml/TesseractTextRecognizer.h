@@ -9,7 +9,7 @@
 class DispatchQueue;
 
 // The on-device recognizer: a small pool of engines, each loaded once when the recognizer is made
-// (all at once) and each used by one worker thread only. A page is cut between its rows of text
+// (the first, then the others at once) and each used by one worker thread only. A page is cut between its rows of text
 // into as many bands as there are engines, the bands are read at once, and their results are
 // joined in reading order.
 class TesseractTextRecognizer final : public TextRecognizer {
@@ -26,6 +26,8 @@ public:
     void cancel() override;
 
     int engineCount() const;
+    // The engines that have loaded their model; the others join in as they finish.
+    int readyEngines() const;
     // One engine per core beyond the one the camera and the window need, at most 4: a machine
     // with one or two cores reads with one.
     static int defaultEngineCount();
