@@ -18,6 +18,13 @@ void withoutCoreDumps() {
     ::setrlimit(RLIMIT_CORE, &none);
 }
 
+// A write through a null pointer, left for the processor to catch rather than for the checks of
+// an undefined-behaviour sanitizer build.
+__attribute__((no_sanitize_undefined)) void writeThroughNull() {
+    volatile int *volatile nowhere = nullptr;
+    *nowhere = 1;
+}
+
 QStringList reports() {
     return QDir(CrashReports::directory())
         .entryList({QStringLiteral("crash-*.txt")}, QDir::Files, QDir::Time);
@@ -37,8 +44,7 @@ TEST(CrashReports, ASegmentationFaultIsReportedAndStillEndsTheProcess) {
         {
             withoutCoreDumps();
             AppServices::configure();
-            volatile int *volatile nowhere = nullptr;
-            *nowhere = 1;
+            writeThroughNull();
         },
         ::testing::KilledBySignal(SIGSEGV), "crashed with SIGSEGV; report written to .*/crashes/crash-");
     ASSERT_EQ(reports().size(), before + 1);
