@@ -93,10 +93,10 @@ public:
             worker.join();
     }
     void async(DispatchQueue::Work work) override {
-        {
-            std::lock_guard lock(state->mutex);
-            state->items.push_back(std::move(work));
-        }
+        // Woken under the lock: the item may release this queue as soon as the worker has it,
+        // and nothing here may touch the queue after that.
+        std::lock_guard lock(state->mutex);
+        state->items.push_back(std::move(work));
         state->wake.notify_one();
     }
 
