@@ -24,11 +24,8 @@ PersistedScansViewController::~PersistedScansViewController() {
 }
 
 void PersistedScansViewController::loadView() {
-    auto *view = new QWidget;
-    layout = std::make_unique<Ui::PersistedScansViewController>();
-    layout->setupUi(view);
+    loadLayout(layout);
     tableView = layout->tableView;
-    setView(view);
 }
 
 void PersistedScansViewController::viewDidLoad() {
@@ -89,11 +86,5 @@ void PersistedScansViewController::didSelectRow(ui::TableView &table, const ui::
 }
 
 void PersistedScansViewController::openScan(const PersistedScan &scan) {
-    auto textOptions = instantiateFromStoryboard<TextOptionsViewController>();
-    if (!textOptions)
-        return;
-    textOptions->text = scan.contents;
-    textOptions->persistedScan = scan;
-    if (ui::NavigationController *navigation = navigationController())
-        navigation->pushViewController(std::move(textOptions), true);
+    TextOptionsViewController::push(*this, scan.contents, scan);
 }

@@ -1,6 +1,7 @@
 #include "TextOptionsViewController.h"
 
 #include "Persistence.h"
+#include "StoryboardInstantiable.h"
 #include "UsageEvents.h"
 #include "WidgetPersistence.h"
 #include "countRelevantAction.h"
@@ -33,9 +34,7 @@ TextOptionsViewController::TextOptionsViewController(QObject *parent) : ui::View
 TextOptionsViewController::~TextOptionsViewController() = default;
 
 void TextOptionsViewController::loadView() {
-    auto *view = new QWidget;
-    layout = std::make_unique<Ui::TextOptionsViewController>();
-    layout->setupUi(view);
+    QWidget *view = loadLayout(layout);
     shareButton = layout->shareButton;
     editButton = layout->editButton;
     copyButton = layout->copyButton;
@@ -51,7 +50,6 @@ void TextOptionsViewController::loadView() {
     connect(shareButton, &QPushButton::clicked, this, &TextOptionsViewController::shareTapped);
     // Frames as the layout places them at its design size, as the inset rule reads them.
     view->layout()->activate();
-    setView(view);
 }
 
 void TextOptionsViewController::viewDidLoad() {
@@ -81,7 +79,7 @@ void TextOptionsViewController::viewWillAppear(bool animated) {
 
 void TextOptionsViewController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
-    countRelevantAction(Preferences::standard(), QStringLiteral("RELEVANT_ACTION_COUNT_VAR3"));
+    countRelevantAction(Preferences::standard(), relevantActionCountKey);
 }
 
 void TextOptionsViewController::editTapped() {
@@ -116,6 +114,18 @@ void TextOptionsViewController::shareTapped() {
     }
     present(std::move(sheet), true);
     UsageEvents::send(QStringLiteral("shared_text"));
+}
+
+bool TextOptionsViewController::push(ui::ViewController &from, const QString &text,
+                                     const std::optional<PersistedScan> &scan) {
+    auto textOptions = instantiateFromStoryboard<TextOptionsViewController>();
+    if (!textOptions)
+        return false;
+    textOptions->text = text;
+    textOptions->persistedScan = scan;
+    if (ui::NavigationController *navigation = from.navigationController())
+        navigation->pushViewController(std::move(textOptions), true);
+    return true;
 }
 
 void TextOptionsViewController::addSaveButton() {
