@@ -12,12 +12,15 @@
 #include "StoryboardInstantiable.h"
 #include "StoryboardScenes.h"
 #include "TextOptionsViewController.h"
+#include "TranslationModelsViewController.h"
+#include "ModelStore.h"
 #include "ViewController.h"
 #include "ui/Window.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -108,6 +111,20 @@ public:
         return save(*window, QStringLiteral("capture-no-camera"));
     }
 
+    // The downloaded-models screen with two models, then with none.
+    bool translationModels() const {
+        for (const char *code : {"fr", "es"})
+            QDir().mkpath(ModelStore::defaultRoot() + u'/' + QLatin1String(code));
+        bool ok = true;
+        for (bool empty : {false, true}) {
+            if (empty)
+                QDir(ModelStore::defaultRoot()).removeRecursively();
+            auto window = show(std::make_unique<MainNavigationController>(std::make_unique<TranslationModelsViewController>()));
+            ok &= save(*window, empty ? QStringLiteral("translation-models-empty") : QStringLiteral("translation-models"));
+        }
+        return ok;
+    }
+
 private:
     QString out;
     QSize size;
@@ -132,6 +149,18 @@ int main(int argc, char **argv) {
         ok &= shooter.launch();
         ok &= shooter.captureAndOnwards();
         ok &= shooter.captureWithoutCamera();
+        ok &= shooter.translationModels();
     }
+
+    // The desktop widgets, drawn by their host from the same store, with and without margins.
+    for (const char *family : {"small", "medium", "large"})
+        for (const char *style : {"1", "2"}) {
+            const QString path = QStringLiteral("%1/widget-%2-%3.png").arg(out, QLatin1String(family), QLatin1String(style));
+            const bool written = QProcess::execute(QStringLiteral(LUMQUIST_WIDGET_HOST),
+                                                   {QStringLiteral("--render"), QLatin1String(family),
+                                                    QStringLiteral("--style"), QLatin1String(style), path}) == 0;
+            std::printf("%s %s\n", written ? "wrote" : "could not write", qPrintable(path));
+            ok &= written;
+        }
     return ok ? 0 : 1;
 }
