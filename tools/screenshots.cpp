@@ -5,6 +5,7 @@
 // (QT_QPA_PLATFORM=offscreen), with a store of its own and the bundled sample video as the camera.
 #include "CameraDevice.h"
 #include "CaptureViewController.h"
+#include "LanguageSelectViewController.h"
 #include "MainNavigationController.h"
 #include "OnboardingViewControllerV2.h"
 #include "Persistence.h"
@@ -93,6 +94,17 @@ public:
         captureScreen->drawingView->grab();
         captureScreen->captureButtonTapped();
         ok &= save(*window, QStringLiteral("text-options"));
+
+        // The language picker over the text-options screen, in both modes.
+        if (auto *textOptions = qobject_cast<TextOptionsViewController *>(stack->topViewController())) {
+            for (const bool translate : {false, true}) {
+                translate ? textOptions->translateTapped() : textOptions->readTapped();
+                ok &= save(*window, translate ? QStringLiteral("language-picker-translate") : QStringLiteral("language-picker-read"));
+                if (auto *picker = qobject_cast<LanguageSelectViewController *>(window->topViewController()))
+                    picker->bgTapped();
+                runFor(600);
+            }
+        }
 
         Persistence().setScans({{QStringLiteral("Invoice 2041"), QStringLiteral("Invoice 2041 Total 12.50\n"), Date::now()},
                                 {QStringLiteral("Recipe"), QStringLiteral("Flour 200 g\n"),
