@@ -1,6 +1,7 @@
 #include "CaptureViewController.h"
 
 #include "AppFileOpener.h"
+#include "BrandColor.h"
 #include "CaptureAnalytics.h"
 #include "Console.h"
 #include "DeepLink.h"
@@ -61,9 +62,7 @@ std::shared_ptr<TextRecognizer> CaptureViewController::textRecognizer() {
 }
 
 void CaptureViewController::loadView() {
-    auto *view = new QWidget;
-    layout = std::make_unique<Ui::CaptureViewController>();
-    layout->setupUi(view);
+    loadLayout(layout);
     searchButton = layout->searchButton;
     videoPreviewView = layout->videoPreviewView;
     drawingView = layout->drawingView;
@@ -89,7 +88,6 @@ void CaptureViewController::loadView() {
     connect(layout->scansButton, &QPushButton::clicked, this, &CaptureViewController::scansButtonTapped);
     connect(layout->settingsButton, &QPushButton::clicked, this, &CaptureViewController::settingsButtonTapped);
     connect(zoomSlider, &ui::Slider::valueChanged, this, &CaptureViewController::zoomValueChanged);
-    setView(view);
 }
 
 void CaptureViewController::viewDidLoad() { setUpVideoCapture(); }
@@ -230,14 +228,10 @@ void CaptureViewController::captureButtonTapped() {
 }
 
 void CaptureViewController::showTextOptions(const QString &text) {
-    auto textOptions = instantiateFromStoryboard<TextOptionsViewController>();
-    if (!textOptions)
+    if (!TextOptionsViewController::push(*this, text))
         return;
-    textOptions->text = text;
     impactFeedback.impactOccurred();
     CaptureAnalytics::capturedText(text);
-    if (ui::NavigationController *navigation = navigationController())
-        navigation->pushViewController(std::move(textOptions), true);
 }
 
 // Search.
@@ -300,8 +294,7 @@ void CaptureViewController::installSlicer() {
     const QImage top = ui::ImageView::named(QStringLiteral("topImage"));
     const QImage bottom = ui::ImageView::named(QStringLiteral("bottomImage"));
     if (!top.isNull() && !bottom.isNull()) {
-        slicerView = new SlicerView(QColor::fromRgbF(63 / 255.0f, 133 / 255.0f, 244 / 255.0f, 1.0f), top, bottom,
-                                    slicerFrame(), slicerContainer);
+        slicerView = new SlicerView(brandColor(), top, bottom, slicerFrame(), slicerContainer);
         slicerView->show();
     }
     slicerContainer->setVisible(false);
@@ -394,13 +387,8 @@ void CaptureViewController::openURL(const QUrl &url) {
                                     [&](const PersistedScan &scan) { return DeepLink::matches(url, scan.date); });
     if (match == scans.cend())
         return;
-    auto textOptions = instantiateFromStoryboard<TextOptionsViewController>();
-    if (!textOptions)
+    if (!TextOptionsViewController::push(*this, match->contents, *match))
         return;
-    textOptions->text = match->contents;
-    textOptions->persistedScan = *match;
-    if (ui::NavigationController *navigation = navigationController())
-        navigation->pushViewController(std::move(textOptions), true);
     AppFileOpener::setUrl(std::nullopt);
 }
 

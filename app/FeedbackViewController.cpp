@@ -20,13 +20,10 @@ FeedbackViewController::~FeedbackViewController() {
 }
 
 void FeedbackViewController::loadView() {
-    auto *view = new QWidget;
-    layout = std::make_unique<Ui::FeedbackViewController>();
-    layout->setupUi(view);
+    loadLayout(layout);
     sendButton = layout->sendButton;
     starEvaluationView = layout->starEvaluationView;
     connect(sendButton, &QPushButton::clicked, this, &FeedbackViewController::sendTapped);
-    setView(view);
 }
 
 void FeedbackViewController::viewDidLoad() {

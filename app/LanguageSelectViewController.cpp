@@ -61,9 +61,7 @@ bool LanguageSelectViewController::isDarkInterface() {
 }
 
 void LanguageSelectViewController::loadView() {
-    auto *view = new QWidget;
-    layout = std::make_unique<Ui::LanguageSelectViewController>();
-    layout->setupUi(view);
+    QWidget *view = loadLayout(layout);
     view->setAttribute(Qt::WA_StyledBackground);
     actionButton = layout->actionButton;
     popupView = layout->popupView;
@@ -84,7 +82,6 @@ void LanguageSelectViewController::loadView() {
     connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this,
             [this] { updatePopupBorder(); });
 #endif
-    setView(view);
 }
 
 void LanguageSelectViewController::viewDidLoad() {

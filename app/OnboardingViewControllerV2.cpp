@@ -25,9 +25,7 @@ OnboardingViewControllerV2::OnboardingViewControllerV2(QObject *parent)
 OnboardingViewControllerV2::~OnboardingViewControllerV2() = default;
 
 void OnboardingViewControllerV2::loadView() {
-    auto *view = new QWidget;
-    layout = std::make_unique<Ui::OnboardingViewControllerV2>();
-    layout->setupUi(view);
+    loadLayout(layout);
     backgroundImageView = layout->backgroundImageView;
     // The picture has the space above the texts to itself, whole; the texts stand on the screen's
     // own background.
@@ -37,7 +35,6 @@ void OnboardingViewControllerV2::loadView() {
     descriptionLabel = layout->descriptionLabel;
     titleLabel = layout->titleLabel;
     connect(continueButton, &QPushButton::clicked, this, &OnboardingViewControllerV2::continueTapped);
-    setView(view);
 }
 
 void OnboardingViewControllerV2::viewDidLoad() {

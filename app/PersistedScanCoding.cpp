@@ -1,11 +1,17 @@
 #include "PersistedScanCoding.h"
 
+#include "JSONCoding.h"
+
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <stdexcept>
 
 namespace PersistedScanCoding {
 
 namespace {
+
+using Json = nlohmann::json;
 
 const std::string titleKey = "title";
 const std::string contentsKey = "contents";
@@ -88,7 +94,7 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override { return fail(); }
+    bool parse_error(std::size_t, const std::string &, const Json::exception &) override { return fail(); }
 
 private:
     enum class Field { Title, Contents, Date, Other };
@@ -147,31 +153,18 @@ private:
     QList<PersistedScan> scans;
 };
 
-// Writes the scans' values with the library's serializer, into one string; the keys and their
-// order are ours.
-class ArrayWriter {
-public:
-    explicit ArrayWriter(std::string &out) : out(out), serializer(nlohmann::detail::output_adapter<char>(out), ' ') {}
-
-    void member(const std::string &key, const Json &value, bool first = false) {
-        if (!first)
-            out += ',';
-        out += '"';
-        out += key;
-        out += "\":";
-        serializer.dump(value, false, false, 0);
-    }
-
-private:
-    std::string &out;
-    nlohmann::detail::serializer<Json> serializer;
-};
+// One member of a scan: its key, then its value, each in the stores' one JSON form.
+void appendMember(std::string &out, const std::string &key, bool first = false) {
+    if (!first)
+        out += ',';
+    JSONCoding::appendString(out, key);
+    out += ':';
+}
 
 } // namespace
 
 QByteArray encodeArray(const QList<PersistedScan> &scans) {
     std::string out = "[";
-    ArrayWriter writer(out);
     for (const PersistedScan &scan : scans) {
         const double seconds = scan.date.timeIntervalSinceReferenceDate;
         if (!std::isfinite(seconds))
@@ -179,9 +172,12 @@ QByteArray encodeArray(const QList<PersistedScan> &scans) {
         if (out.size() > 1)
             out += ',';
         out += '{';
-        writer.member(titleKey, scan.title.toStdString(), true);
-        writer.member(contentsKey, scan.contents.toStdString());
-        writer.member(dateKey, seconds);
+        appendMember(out, titleKey, true);
+        JSONCoding::appendString(out, scan.title.toStdString());
+        appendMember(out, contentsKey);
+        JSONCoding::appendString(out, scan.contents.toStdString());
+        appendMember(out, dateKey);
+        JSONCoding::appendNumber(out, seconds);
         out += '}';
     }
     out += ']';

@@ -29,11 +29,8 @@ PersistedScansViewController::~PersistedScansViewController() {
 }
 
 void PersistedScansViewController::loadView() {
-    auto *view = new QWidget;
-    layout = std::make_unique<Ui::PersistedScansViewController>();
-    layout->setupUi(view);
+    loadLayout(layout);
     tableView = layout->tableView;
-    setView(view);
 }
 
 void PersistedScansViewController::viewDidLoad() {
@@ -80,13 +77,7 @@ void PersistedScansViewController::didSelectRow(int row) {
 }
 
 void PersistedScansViewController::openScan(const PersistedScan &scan) {
-    auto textOptions = instantiateFromStoryboard<TextOptionsViewController>();
-    if (!textOptions)
-        return;
-    textOptions->text = scan.contents;
-    textOptions->persistedScan = scan;
-    if (ui::NavigationController *navigation = navigationController())
-        navigation->pushViewController(std::move(textOptions), true);
+    TextOptionsViewController::push(*this, scan.contents, scan);
 }
 
 void PersistedScansViewController::showRowMenu(const QPoint &position) {

@@ -39,15 +39,12 @@ SettingsViewController::~SettingsViewController() {
 }
 
 void SettingsViewController::loadView() {
-    auto *view = new QWidget;
-    layout = std::make_unique<Ui::SettingsViewController>();
-    layout->setupUi(view);
+    loadLayout(layout);
     usageSwitch = layout->usageSwitch;
     tableView = layout->tableView;
     seeMoreButton = layout->seeMoreButton;
     connect(usageSwitch, &ui::Switch::valueChanged, this, &SettingsViewController::appUsageSwitchChanged);
     connect(seeMoreButton, &QPushButton::clicked, this, &SettingsViewController::seeMoreTapped);
-    setView(view);
 }
 
 void SettingsViewController::viewDidLoad() {

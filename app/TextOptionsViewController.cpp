@@ -46,9 +46,7 @@ TextOptionsViewController::~TextOptionsViewController() {
 }
 
 void TextOptionsViewController::loadView() {
-    auto *view = new QWidget;
-    layout = std::make_unique<Ui::TextOptionsViewController>();
-    layout->setupUi(view);
+    QWidget *view = loadLayout(layout);
     readButton = layout->readButton;
     translateButton = layout->translateButton;
     shareButton = layout->shareButton;
@@ -68,7 +66,6 @@ void TextOptionsViewController::loadView() {
     connect(translateButton, &QPushButton::clicked, this, &TextOptionsViewController::translateTapped);
     // Frames as the layout places them at its design size, as the inset rule reads them.
     view->layout()->activate();
-    setView(view);
 }
 
 void TextOptionsViewController::viewDidLoad() {
@@ -98,7 +95,7 @@ void TextOptionsViewController::viewWillAppear(bool animated) {
 
 void TextOptionsViewController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
-    if (countRelevantAction(Preferences::standard(), QStringLiteral("RELEVANT_ACTION_COUNT_VAR3")))
+    if (countRelevantAction(Preferences::standard(), relevantActionCountKey))
         presentFeedbackOrReview(*this);
 }
 
@@ -139,6 +136,18 @@ void TextOptionsViewController::shareTapped() {
     }
     present(std::move(sheet), true);
     UsageEvents::send(QStringLiteral("shared_text"));
+}
+
+bool TextOptionsViewController::push(ui::ViewController &from, const QString &text,
+                                     const std::optional<PersistedScan> &scan) {
+    auto textOptions = instantiateFromStoryboard<TextOptionsViewController>();
+    if (!textOptions)
+        return false;
+    textOptions->text = text;
+    textOptions->persistedScan = scan;
+    if (ui::NavigationController *navigation = from.navigationController())
+        navigation->pushViewController(std::move(textOptions), true);
+    return true;
 }
 
 void TextOptionsViewController::addSaveButton() {

@@ -71,6 +71,10 @@ public:
     void showSaveSuccess();
 
     ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }
+    // Opens `text` on a new screen of this kind pushed onto the stack `from` stands in; with `scan`,
+    // the text is that saved scan's and saving updates it. False when the screen could not be made.
+    static bool push(ui::ViewController &from, const QString &text,
+                     const std::optional<PersistedScan> &scan = std::nullopt);
 
 protected:
     void loadView() override;

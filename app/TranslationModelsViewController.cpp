@@ -21,12 +21,9 @@ TranslationModelsViewController::~TranslationModelsViewController() {
 }
 
 void TranslationModelsViewController::loadView() {
-    auto *view = new QWidget;
-    layout = std::make_unique<Ui::TranslationModelsViewController>();
-    layout->setupUi(view);
+    loadLayout(layout);
     tableView = layout->tableView;
     emptystateView = layout->emptystateView;
-    setView(view);
 }
 
 void TranslationModelsViewController::viewDidLoad() {

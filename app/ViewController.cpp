@@ -14,13 +14,10 @@ ViewController::ViewController(QObject *parent) : ui::ViewController(parent) {}
 ViewController::~ViewController() = default;
 
 void ViewController::loadView() {
-    auto *view = new QWidget;
-    layout = std::make_unique<Ui::ViewController>();
-    layout->setupUi(view);
+    loadLayout(layout);
     layout->logoImageView->setImage(ui::ImageView::named(QStringLiteral("lumquist")));
     layout->logoImageView->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
     layout->layout->setAlignment(layout->logoImageView, Qt::AlignHCenter);
-    setView(view);
 }
 
 void ViewController::viewDidAppear(bool animated) {

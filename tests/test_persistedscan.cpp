@@ -23,6 +23,32 @@ TEST(PersistedScan, EncodesItsKeysInOrderCompactly) {
     EXPECT_EQ(PersistedScans{}.encoded(), QByteArray(R"({"scans":[]})"));
 }
 
+// The stored bytes of texts and numbers that need escaping or an exponent, as the store has always
+// written them: a change here would rewrite every saved file.
+TEST(PersistedScan, EncodesTextsAndNumbersInTheStoredForm) {
+    const struct {
+        const char *title;
+        double date;
+        const char *expected;
+    } cases[] = {
+        {"say \"hi\" \\ /", 0.1, R"({"title":"say \"hi\" \\ /","contents":"c","date":0.1})"},
+        {"tab\tbell\x07\x1f", -1.5, R"({"title":"tab\tbell\u0007\u001f","contents":"c","date":-1.5})"},
+        {"Größe — 日本 😀", 1e-7, "{\"title\":\"Größe — 日本 😀\",\"contents\":\"c\",\"date\":1e-07}"},
+        {"", 1.7976931348623157e308, R"({"title":"","contents":"c","date":1.7976931348623157e+308})"},
+        {"\r\b\f", 692345678.125, R"({"title":"\r\b\f","contents":"c","date":692345678.125})"},
+        {"zero", -0.0, R"({"title":"zero","contents":"c","date":-0.0})"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        const auto data = PersistedScan::encodeArray({scan(c.title, "c", c.date)});
+        ASSERT_TRUE(data);
+        EXPECT_EQ(*data, "[" + QByteArray(c.expected) + "]");
+    }
+    const auto two = PersistedScan::encodeArray({scan("a", "b", 1), scan("c", "d", 2.5)});
+    ASSERT_TRUE(two);
+    EXPECT_EQ(*two, QByteArray(R"([{"title":"a","contents":"b","date":1.0},{"title":"c","contents":"d","date":2.5}])"));
+}
+
 TEST(PersistedScan, DatesRoundTripExactly) {
     const double dates[] = {0.0, -1.5, 692345678.123456789, 0.1 + 0.2, 1e-300, 4.9e-324, 1.7976931348623157e308,
                             std::nextafter(700000000.0, 1e9)};

@@ -9,10 +9,12 @@
 #include "ui/Window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShortcut>
 
 #include <gtest/gtest.h>
@@ -219,6 +221,31 @@ TEST(CameraPrompt, AsksWithoutHoldingTheMainQueueAndQuitsOnCtrlQ) {
     prompt->button(QMessageBox::No)->click();
     ASSERT_TRUE(MainQueue::runUntil([&] { return answer.has_value() && !prompt; }));
     EXPECT_FALSE(*answer);
+}
+
+// The window, the privacy page and the camera question name the program as the application
+// calls itself, so the same screens serve under another name.
+TEST(ProgramName, ComesFromTheApplication) {
+    const QString before = QApplication::applicationDisplayName();
+    QApplication::setApplicationDisplayName(QStringLiteral("Sample Reader"));
+    const auto restore = qScopeGuard([&] { QApplication::setApplicationDisplayName(before); });
+
+    EXPECT_EQ(ui::Window().windowTitle(), "Sample Reader");
+    QPointer<ui::PermissionsPage> page = new ui::PermissionsPage;
+    EXPECT_EQ(page->windowTitle(), "Sample Reader — Privacy");
+    EXPECT_EQ(page->findChild<QCheckBox *>("cameraAccess")->text(), "Allow Sample Reader to use the camera");
+    delete page;
+
+    ui::PermissionsPage::ask([](bool) {});
+    QPointer<QMessageBox> prompt;
+    ASSERT_TRUE(MainQueue::runUntil([&] {
+        prompt = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        return prompt != nullptr;
+    }));
+    EXPECT_EQ(prompt->text(), "“Sample Reader” would like to access the camera.\nSample Reader reads the text that the "
+                              "camera sees.");
+    prompt->button(QMessageBox::No)->click();
+    ASSERT_TRUE(MainQueue::runUntil([&] { return !prompt; }));
 }
 
 TEST(DisplayLoss, TheBrokenConnectionEndsTheProcessAtOnceWithoutACrash) {

@@ -10,14 +10,15 @@ void LatestFrame::post(const PixelBuffer &frame) {
     QMetaObject::invokeMethod(
         m_viewer.data(),
         [self = shared_from_this()] {
-            QWidget *viewer;
+            std::function<void()> repaint;
             {
                 std::lock_guard lock(self->m_mutex);
                 self->m_repaintPending = false;
-                viewer = self->m_viewer.data();
+                if (self->m_viewer)
+                    repaint = self->m_repaint;
             }
-            if (viewer)
-                viewer->update();
+            if (repaint)
+                repaint();
         },
         Qt::QueuedConnection);
 }
@@ -27,7 +28,8 @@ std::optional<PixelBuffer> LatestFrame::frame() const {
     return m_frame;
 }
 
-void LatestFrame::setViewer(QWidget *viewer) {
+void LatestFrame::setViewer(QObject *viewer, std::function<void()> repaint) {
     std::lock_guard lock(m_mutex);
     m_viewer = viewer;
+    m_repaint = viewer ? std::move(repaint) : nullptr;
 }

@@ -2,14 +2,15 @@
 
 #include "PixelBuffer.h"
 
+#include <QObject>
 #include <QPointer>
-#include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 
-// The newest frame for a preview, posted from the capture thread; the widget is asked to repaint
+// The newest frame for a preview, posted from the capture thread; the viewer is asked to repaint
 // at most once per pending frame, and only while it exists.
 class LatestFrame : public std::enable_shared_from_this<LatestFrame> {
 public:
@@ -17,11 +18,13 @@ public:
     void post(const PixelBuffer &frame);
     // GUI thread.
     std::optional<PixelBuffer> frame() const;
-    void setViewer(QWidget *viewer);
+    // `repaint` runs in `viewer`'s thread for a new frame, while the viewer lives; null: no viewer.
+    void setViewer(QObject *viewer, std::function<void()> repaint = {});
 
 private:
     mutable std::mutex m_mutex;
     std::optional<PixelBuffer> m_frame;
-    QPointer<QWidget> m_viewer;
+    QPointer<QObject> m_viewer;
+    std::function<void()> m_repaint;
     bool m_repaintPending = false;
 };

@@ -8,7 +8,7 @@
 VideoPreviewLayer::VideoPreviewLayer(const std::shared_ptr<CaptureSession> &session, QWidget *parent)
     : QWidget(parent), m_latest(std::make_shared<LatestFrame>()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_latest->setViewer(this);
+    m_latest->setViewer(this, [this] { update(); });
     session->addPreview(m_latest);
 }
 

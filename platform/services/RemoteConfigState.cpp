@@ -1,5 +1,7 @@
 #include "RemoteConfigState.h"
 
+#include "JSONCoding.h"
+
 #include <QHash>
 
 #include <nlohmann/json.hpp>
@@ -134,8 +136,7 @@ std::optional<TopLevelReader> read(const QByteArray &json) {
     return reader;
 }
 
-// A JSON text, escaped by the library.
-void appendText(std::string &out, const QString &text) { out += Json(text.toStdString()).dump(); }
+void appendText(std::string &out, const QString &text) { JSONCoding::appendString(out, text.toStdString()); }
 
 void appendObject(std::string &out, const Values &values) {
     out += '{';
@@ -196,7 +197,7 @@ QByteArray RemoteConfigState::encode() const {
         appendObject(out, *fetched);
     }
     out += ",\"fetchTime\":";
-    out += Json(fetchTime).dump();
+    JSONCoding::appendNumber(out, fetchTime);
     out += ",\"fetchSource\":";
     appendText(out, fetchSource);
     out += '}';

@@ -1,24 +1,16 @@
 #include "AlertController.h"
 
+#include "Backdrop.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace ui {
 
 namespace {
-
-// Dims what lies beneath and holds the alert's panel in its middle.
-class Backdrop : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 100)); }
-};
 
 // Capitalises the first letter of every word as it is typed.
 void capitaliseWords(QLineEdit *field) {
@@ -53,7 +45,7 @@ void AlertController::addTextField(const std::function<void(QLineEdit &)> &confi
 }
 
 void AlertController::loadView() {
-    auto *backdrop = new Backdrop;
+    auto *backdrop = new Backdrop(100); // holds the alert's panel in its middle
     auto *outer = new QVBoxLayout(backdrop);
     auto *panel = new QFrame(backdrop);
     panel->setObjectName(QStringLiteral("alertPanel"));

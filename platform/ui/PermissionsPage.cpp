@@ -14,9 +14,10 @@
 namespace ui {
 
 PermissionsPage::PermissionsPage(QWidget *parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Lumquist — Privacy"));
+    const QString name = QApplication::applicationDisplayName();
+    setWindowTitle(QStringLiteral("%1 — Privacy").arg(name));
     auto *layout = new QVBoxLayout(this);
-    auto *camera = new QCheckBox(QStringLiteral("Allow Lumquist to use the camera"), this);
+    auto *camera = new QCheckBox(QStringLiteral("Allow %1 to use the camera").arg(name), this);
     camera->setObjectName(QStringLiteral("cameraAccess"));
     camera->setChecked(CameraAuthorization::status() == CameraAuthorization::Status::Authorized);
     connect(camera, &QCheckBox::toggled, this, [](bool allowed) {
@@ -34,8 +35,9 @@ void PermissionsPage::ask(std::function<void(bool granted)> answer) {
     DispatchQueue::main().async([answer = std::move(answer)] {
         // Opened, not run in a loop of its own: the main queue goes on while the question waits.
         auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Camera"),
-                                    QStringLiteral("“Lumquist” would like to access the camera.\n"
-                                                   "Lumquist reads the text that the camera sees."),
+                                    QStringLiteral("“%1” would like to access the camera.\n"
+                                                   "%1 reads the text that the camera sees.")
+                                        .arg(QApplication::applicationDisplayName()),
                                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
         box->setObjectName(QStringLiteral("cameraPrompt"));
         box->setDefaultButton(QMessageBox::Yes);

@@ -1,6 +1,7 @@
 #include "ShareSheet.h"
 
 #include "Application.h"
+#include "Backdrop.h"
 #include "Pasteboard.h"
 #include "Window.h"
 
@@ -11,7 +12,6 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -26,15 +26,6 @@ namespace {
 constexpr int panelWidth = 280;
 constexpr int margin = 12;
 
-// Dims what lies beneath the sheet.
-class Backdrop : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 80)); }
-};
-
 } // namespace
 
 ShareSheet::ShareSheet(const QString &text, QObject *parent) : ViewController(parent), sharedText(text) {
@@ -43,7 +34,7 @@ ShareSheet::ShareSheet(const QString &text, QObject *parent) : ViewController(pa
 }
 
 void ShareSheet::loadView() {
-    auto *backdrop = new Backdrop;
+    auto *backdrop = new Backdrop(80);
     panel = new QFrame(backdrop);
     panel->setObjectName(QStringLiteral("sharePanel"));
     static_cast<QFrame *>(panel)->setFrameShape(QFrame::StyledPanel);

@@ -82,6 +82,15 @@ protected:
     // Builds the view. The default is an empty widget; layouts set up theirs in an override.
     virtual void loadView();
     void setView(QWidget *view);
+    // For loadView: a new view, set up by a Designer layout of type `Layout` kept in `layout` for
+    // its named widgets, and made this controller's view.
+    template <class Layout> QWidget *loadLayout(std::unique_ptr<Layout> &layout) {
+        auto *view = new QWidget;
+        layout = std::make_unique<Layout>();
+        layout->setupUi(view);
+        setView(view);
+        return view;
+    }
 
     virtual void viewDidLoad() {}
     virtual void viewWillAppear(bool animated) { Q_UNUSED(animated); }

@@ -12,7 +12,7 @@ Window::Window(QWidget *parent) : QWidget(parent) {
     connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit);
     resize(960, 720);
     setMinimumSize(640, 520);
-    setWindowTitle(QStringLiteral("Lumquist"));
+    setWindowTitle(QApplication::applicationDisplayName());
 }
 
 Window::~Window() {

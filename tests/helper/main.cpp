@@ -26,8 +26,8 @@ int run(const QStringList &args) {
     if (command == QLatin1String("count-relevant-action")) {
         // count-relevant-action N: one run of the app in which the screen appears N times
         for (int i = 0, n = args.value(1).toInt(); i < n; ++i)
-            print(flag(countRelevantAction(Preferences::standard(), QStringLiteral("RELEVANT_ACTION_COUNT_VAR3"))));
-        print(QString::number(Preferences::standard().integerForKey(QStringLiteral("RELEVANT_ACTION_COUNT_VAR3"))));
+            print(flag(countRelevantAction(Preferences::standard(), relevantActionCountKey)));
+        print(QString::number(Preferences::standard().integerForKey(relevantActionCountKey)));
         return 0;
     }
     if (command == QLatin1String("settings-defaults")) {
