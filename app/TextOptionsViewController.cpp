@@ -28,7 +28,8 @@ QString droppingLastCharacter(const QString &text) {
 
 } // namespace
 
-TextOptionsViewController::TextOptionsViewController(QObject *parent) : ui::ViewController(parent) {}
+TextOptionsViewController::TextOptionsViewController(Services services, QObject *parent)
+    : ui::ViewController(parent), services(std::move(services)) {}
 
 TextOptionsViewController::~TextOptionsViewController() = default;
 
@@ -81,7 +82,7 @@ void TextOptionsViewController::viewWillAppear(bool animated) {
 
 void TextOptionsViewController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
-    countRelevantAction(Preferences::standard(), QStringLiteral("RELEVANT_ACTION_COUNT_VAR3"));
+    countRelevantAction(*services.relevantActionRun, Preferences::standard(), QStringLiteral("RELEVANT_ACTION_COUNT_VAR3"));
 }
 
 void TextOptionsViewController::editTapped() {
@@ -110,7 +111,8 @@ void TextOptionsViewController::copyTapped() {
 void TextOptionsViewController::shareTapped() {
     auto sheet = std::make_unique<ui::ShareSheet>(contentTextView->text());
     sheet->popoverPresentationController().sourceView = view();
-    if (ui::Device::idiom() == ui::Device::Idiom::Pad) {
+    sheet->openURL = services.openURL;
+    if (services.idiom() == ui::Device::Idiom::Pad) {
         const QRect bounds = view()->rect();
         sheet->popoverPresentationController().sourceRect = QRect(bounds.width() / 2, bounds.height() / 2, 0, 0);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PersistedScan.h"
+#include "Services.h"
 #include "ui/ImageView.h"
 #include "ui/TextView.h"
 #include "ui/ViewController.h"
@@ -21,8 +22,10 @@ class TextOptionsViewController;
 class TextOptionsViewController : public ui::ViewController {
     Q_OBJECT
 public:
-    explicit TextOptionsViewController(QObject *parent = nullptr);
+    explicit TextOptionsViewController(Services services = {}, QObject *parent = nullptr);
     ~TextOptionsViewController() override;
+
+    const Services services;
 
     QPointer<QPushButton> shareButton;
     QPointer<QPushButton> editButton;

@@ -22,11 +22,11 @@ struct Outcome {
     std::optional<QString> error;
 };
 
-// One recognition through the app's path: the shared recognizer, its result on the main queue.
-Outcome recognize(QCoreApplication &app, const QImage &image) {
+// One recognition through the app's path: the app's recognizer, its result on the main queue.
+Outcome recognize(QCoreApplication &app, TextRecognizer &recognizer, const QImage &image) {
     Outcome outcome;
     bool done = false;
-    TextRecognizer::shared()->process(image, [&](std::optional<RecognizedText> text, std::optional<QString> error) {
+    recognizer.process(image, [&](std::optional<RecognizedText> text, std::optional<QString> error) {
         outcome = {std::move(text), std::move(error)};
         done = true;
     });
@@ -64,15 +64,15 @@ int main(int argc, char **argv) {
         (arguments.first() == QLatin1String("--time") ? runs : engines) = value;
         arguments = arguments.mid(2);
     }
-    if (engines > 0)
-        TextRecognizer::setShared(std::make_shared<TesseractTextRecognizer>(QString(), engines));
+    const std::shared_ptr<TextRecognizer> recognizer =
+        engines > 0 ? std::make_shared<TesseractTextRecognizer>(QString(), engines) : TextRecognizer::shared();
     if (arguments.isEmpty())
         return usage();
 
     int status = 0;
     for (const QString &path : arguments) {
         const QImage image(path);
-        const Outcome outcome = recognize(app, image);
+        const Outcome outcome = recognize(app, *recognizer, image);
         if (!outcome.text) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(outcome.error.value_or(QStringLiteral("no result"))));
             status = 1;
@@ -86,7 +86,7 @@ int main(int argc, char **argv) {
             for (int run = 0; run < runs; ++run) {
                 QElapsedTimer timer;
                 timer.start();
-                recognize(app, image);
+                recognize(app, *recognizer, image);
                 milliseconds.push_back(double(timer.nsecsElapsed()) / 1e6);
             }
             std::sort(milliseconds.begin(), milliseconds.end());

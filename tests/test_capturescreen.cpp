@@ -102,11 +102,15 @@ protected:
 class CaptureScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerStoryboardScenes();
-        TextRecognizer::setShared(recognizer);
-        CameraDevice::setDefaultDeviceProvider([this]() -> std::shared_ptr<CameraDevice> { return camera; });
+        Services services;
+        services.textRecognizer = [recognizer = recognizer] { return recognizer; };
+        services.cameraDevice = [this]() -> std::shared_ptr<CameraDevice> { return camera; };
+        registerStoryboardScenes(services);
         AppFileOpener::setUrl(std::nullopt);
     }
+
+    // The screens' services capture this fixture: later tests get the app's again.
+    void TearDown() override { registerStoryboardScenes(); }
 
     // The capture screen at the root of the navigation stack, shown in a window.
     CaptureViewController *show() {
