@@ -1,6 +1,7 @@
 #include "PersistedScansViewController.h"
 
-#include "PersistedScansTableViewCell.h"
+#include "PersistedScansItemDelegate.h"
+#include "PersistedScansListModel.h"
 #include "Persistence.h"
 #include "StoryboardInstantiable.h"
 #include "TextOptionsViewController.h"
@@ -8,18 +9,22 @@
 #include "ui/NavigationController.h"
 #include "ui_PersistedScansViewController.h"
 
+#include <QKeyEvent>
+#include <QMenu>
+
 namespace {
-const QString cellIdentifier = QStringLiteral("PersistedScansTableViewCell");
 constexpr int rowHeight = 70;
 } // namespace
 
-PersistedScansViewController::PersistedScansViewController(QObject *parent) : ui::ViewController(parent) {}
+PersistedScansViewController::PersistedScansViewController(QObject *parent)
+    : ui::ViewController(parent), model(new PersistedScansListModel(this)) {}
 
 PersistedScansViewController::~PersistedScansViewController() {
-    // The view, and the table in it, outlive this part of the screen: no call may reach it now.
+    // The view, and the list in it, may outlive this part of the screen: it lets go of the model
+    // and of its events first.
     if (tableView) {
-        tableView->setDataSource(nullptr);
-        tableView->setDelegate(nullptr);
+        tableView->removeEventFilter(this);
+        tableView->setModel(nullptr);
     }
 }
 
@@ -34,10 +39,15 @@ void PersistedScansViewController::loadView() {
 void PersistedScansViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setTitle(QStringLiteral("Saved Scans"));
-    tableView->registerCell<PersistedScansTableViewCell>(cellIdentifier);
-    tableView->setRowHeight(rowHeight);
-    tableView->setDataSource(this);
-    tableView->setDelegate(this);
+    tableView->setUniformItemSizes(true); // rows of one height: nothing is measured row by row
+    tableView->setItemDelegate(new PersistedScansItemDelegate(rowHeight, tableView));
+    tableView->setModel(model);
+    tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tableView->setContextMenuPolicy(Qt::CustomContextMenu);
+    tableView->installEventFilter(this);
+    connect(tableView, &QListView::clicked, this, [this](const QModelIndex &index) { didSelectRow(index.row()); });
+    connect(tableView, &QListView::customContextMenuRequested, this, &PersistedScansViewController::showRowMenu);
 }
 
 void PersistedScansViewController::viewWillAppear(bool animated) {
@@ -49,27 +59,7 @@ void PersistedScansViewController::viewWillAppear(bool animated) {
 
 void PersistedScansViewController::reloadScans() {
     scans = Persistence().scans();
-    tableView->reloadData();
-}
-
-int PersistedScansViewController::numberOfRows(ui::TableView &, int) { return int(scans.size()); }
-
-std::unique_ptr<ui::TableViewCell> PersistedScansViewController::cellForRow(ui::TableView &table,
-                                                                            const ui::IndexPath &indexPath) {
-    std::unique_ptr<ui::TableViewCell> cell = table.dequeueReusableCell(cellIdentifier);
-    auto *scanCell = qobject_cast<PersistedScansTableViewCell *>(cell.get());
-    if (!scanCell)
-        return std::make_unique<ui::TableViewCell>();
-    scanCell->configure(scans.at(indexPath.row));
-    return cell;
-}
-
-bool PersistedScansViewController::canEditRow(ui::TableView &, const ui::IndexPath &) { return true; }
-
-void PersistedScansViewController::commitEditing(ui::TableView &, ui::EditingStyle style,
-                                                 const ui::IndexPath &indexPath) {
-    if (style == ui::EditingStyle::Delete)
-        deleteScan(indexPath.row);
+    model->setScans(scans);
 }
 
 void PersistedScansViewController::deleteScan(int row) {
@@ -81,11 +71,12 @@ void PersistedScansViewController::deleteScan(int row) {
     reloadScans();
 }
 
-void PersistedScansViewController::didSelectRow(ui::TableView &table, const ui::IndexPath &indexPath) {
+void PersistedScansViewController::didSelectRow(int row) {
     UsageEvents::send(QStringLiteral("loaded_persisted_scan"));
-    table.deselectRow(indexPath, true);
-    if (indexPath.row >= 0 && indexPath.row < scans.size())
-        openScan(scans.at(indexPath.row));
+    if (tableView)
+        tableView->clearSelection();
+    if (row >= 0 && row < scans.size())
+        openScan(scans.at(row));
 }
 
 void PersistedScansViewController::openScan(const PersistedScan &scan) {
@@ -96,4 +87,37 @@ void PersistedScansViewController::openScan(const PersistedScan &scan) {
     textOptions->persistedScan = scan;
     if (ui::NavigationController *navigation = navigationController())
         navigation->pushViewController(std::move(textOptions), true);
+}
+
+void PersistedScansViewController::showRowMenu(const QPoint &position) {
+    QModelIndex index = tableView->indexAt(position);
+    if (!index.isValid())
+        index = tableView->currentIndex(); // from the keyboard's menu key
+    if (!index.isValid())
+        return;
+    auto *menu = new QMenu(tableView);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const int row = index.row();
+    connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, this, [this, row] { deleteScan(row); });
+    menu->popup(tableView->viewport()->mapToGlobal(tableView->visualRect(index).center()));
+}
+
+bool PersistedScansViewController::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == tableView && event->type() == QEvent::KeyPress) {
+        const QModelIndex current = tableView->currentIndex();
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Delete:
+            if (current.isValid())
+                deleteScan(current.row());
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (current.isValid())
+                didSelectRow(current.row());
+            return true;
+        default:
+            break;
+        }
+    }
+    return ui::ViewController::eventFilter(watched, event);
 }

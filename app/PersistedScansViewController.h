@@ -1,12 +1,10 @@
 #pragma once
 
 #include "PersistedScan.h"
-#include "ui/TableView.h"
-#include "ui/TableViewDataSource.h"
-#include "ui/TableViewDelegate.h"
 #include "ui/ViewController.h"
 
 #include <QList>
+#include <QListView>
 #include <QPointer>
 
 #include <memory>
@@ -14,30 +12,26 @@
 namespace Ui {
 class PersistedScansViewController;
 }
+class PersistedScansListModel;
 
-// The saved scans, newest first: a click opens one in the text-options screen, Delete removes it.
-// Made in code; it re-reads the store every time it appears and after every deletion.
-class PersistedScansViewController : public ui::ViewController,
-                                     public ui::TableViewDataSource,
-                                     public ui::TableViewDelegate {
+// The saved scans, newest first: a click (or Return) opens one in the text-options screen, Delete
+// or the row's context menu removes it. Made in code; it re-reads the store every time it appears
+// and after every deletion. The list view draws only the rows in sight.
+class PersistedScansViewController : public ui::ViewController {
     Q_OBJECT
 public:
     explicit PersistedScansViewController(QObject *parent = nullptr);
     ~PersistedScansViewController() override;
 
-    QPointer<ui::TableView> tableView;
+    QPointer<QListView> tableView;
     // What the table shows, as last read from the store.
     QList<PersistedScan> scans;
 
     void reloadScans();
     void openScan(const PersistedScan &scan);
     void deleteScan(int row);
-
-    int numberOfRows(ui::TableView &table, int section) override;
-    std::unique_ptr<ui::TableViewCell> cellForRow(ui::TableView &table, const ui::IndexPath &indexPath) override;
-    bool canEditRow(ui::TableView &table, const ui::IndexPath &indexPath) override;
-    void commitEditing(ui::TableView &table, ui::EditingStyle style, const ui::IndexPath &indexPath) override;
-    void didSelectRow(ui::TableView &table, const ui::IndexPath &indexPath) override;
+    // A row chosen by click or Return.
+    void didSelectRow(int row);
 
     ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }
 
@@ -45,7 +39,11 @@ protected:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showRowMenu(const QPoint &position);
+
     std::unique_ptr<Ui::PersistedScansViewController> layout;
+    PersistedScansListModel *model = nullptr; // a child of this controller
 };

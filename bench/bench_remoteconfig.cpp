@@ -73,8 +73,9 @@ void BM_FirstLookupWithKeptConfig(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(BM_DecodeBody)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartWithKeptConfig)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstLookupWithKeptConfig)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Each round also waits, untimed, for the kept values: a few rounds are enough.
+BENCHMARK(BM_StartWithKeptConfig)->Arg(100000)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstLookupWithKeptConfig)->Arg(100000)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
     // A store of its own, never the user's.

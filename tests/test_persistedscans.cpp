@@ -31,8 +31,7 @@ namespace {
 using Appearance = ui::ViewController::Appearance;
 
 
-void click(QWidget *widget) {
-    const QPoint at = widget->rect().center();
+void click(QWidget *widget, QPoint at) {
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
@@ -83,11 +82,17 @@ protected:
 
     static QStringList shownTitles(PersistedScansViewController *list) {
         QStringList titles;
-        for (int row = 0; row < list->tableView->numberOfRows(0); ++row) {
-            auto *cell = qobject_cast<PersistedScansTableViewCell *>(list->tableView->cellForRow({0, row}));
-            titles.append(cell ? cell->titleLabel->text() : QStringLiteral("<plain>"));
-        }
+        const QAbstractItemModel *model = list->tableView->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            titles.append(model->index(row, 0).data().toString());
         return titles;
+    }
+
+    static int rows(PersistedScansViewController *list) { return list->tableView->model()->rowCount(); }
+
+    // Where a row is drawn, in the list's viewport.
+    static QRect rowRect(PersistedScansViewController *list, int row) {
+        return list->tableView->visualRect(list->tableView->model()->index(row, 0));
     }
 
     ui::Window window;
@@ -106,22 +111,17 @@ TEST_F(PersistedScansTest, ShowsTheStoredScansNewestFirstInSeventyPointRows) {
     EXPECT_EQ(list->title(), "Saved Scans");
     EXPECT_FALSE(stack->isNavigationBarHidden());
     EXPECT_EQ(list->preferredStatusBarStyle(), ui::StatusBarStyle::LightContent);
-    EXPECT_EQ(list->tableView->rowHeight(), 70);
-    EXPECT_EQ(list->tableView->numberOfSections(), 1);
     EXPECT_EQ(list->scans, stored);
     EXPECT_EQ(shownTitles(list), QStringList({"Scan 1", "Scan 2", "Scan 3", ""}));
-    EXPECT_EQ(list->tableView->cellForRow({0, 0})->height(), 70);
-    auto *last = qobject_cast<PersistedScansTableViewCell *>(list->tableView->cellForRow({0, 3}));
-    ASSERT_TRUE(last);
-    EXPECT_TRUE(last->dateLabel->text().startsWith("Last modified on "));
+    EXPECT_EQ(rowRect(list, 0).height(), 70);
+    EXPECT_EQ(rowRect(list, 3).top(), 3 * 70);
     EXPECT_EQ(WidgetPersistence::shared().loadScans(), stored) << "showing the list refreshes the mirror";
 }
 
 TEST_F(PersistedScansTest, NoScansNoRows) {
     Persistence().setScans({});
     PersistedScansViewController *list = showList();
-    EXPECT_EQ(list->tableView->numberOfSections(), 1);
-    EXPECT_EQ(list->tableView->numberOfRows(0), 0);
+    EXPECT_EQ(rows(list), 0);
     key(list->tableView, Qt::Key_Delete);
     key(list->tableView, Qt::Key_Return);
     EXPECT_TRUE(Persistence().scans().isEmpty());
@@ -169,9 +169,10 @@ TEST_F(PersistedScansTest, DeletingARowStoresTheOthersInTheirOrder) {
 
     // The row's context menu, and a store changed behind the list's back: the list re-reads it.
     Persistence().setScans(scans({1, 2, 4, 5, 6}));
-    ui::TableViewCell *first = list->tableView->cellForRow({0, 0});
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, first->rect().center(), first->mapToGlobal(first->rect().center()));
-    QApplication::sendEvent(first, &menuEvent);
+    QWidget *viewport = list->tableView->viewport();
+    const QPoint first = rowRect(list, 0).center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, first, viewport->mapToGlobal(first));
+    QApplication::sendEvent(viewport, &menuEvent);
     auto *menu = list->tableView->findChild<QMenu *>();
     ASSERT_TRUE(menu) << "every row can be deleted";
     menu->actions().front()->trigger();
@@ -183,22 +184,22 @@ TEST_F(PersistedScansTest, DeletingARowStoresTheOthersInTheirOrder) {
 TEST_F(PersistedScansTest, DeletingTheOnlyScanLeavesEmptyStores) {
     Persistence().setScans(scans({1}));
     PersistedScansViewController *list = showList();
-    list->commitEditing(*list->tableView, ui::EditingStyle::None, {0, 0});
-    EXPECT_EQ(Persistence().scans(), scans({1})) << "only a delete deletes";
-    list->commitEditing(*list->tableView, ui::EditingStyle::Delete, {0, 0});
+    list->deleteScan(1);
+    EXPECT_EQ(Persistence().scans(), scans({1})) << "no such row";
+    list->deleteScan(0);
     EXPECT_TRUE(Persistence().scans().isEmpty());
     EXPECT_TRUE(Preferences::standard().dataForKey("PersistedScans").has_value());
     EXPECT_TRUE(WidgetPersistence::shared().loadScans().isEmpty());
-    EXPECT_EQ(list->tableView->numberOfRows(0), 0);
+    EXPECT_EQ(rows(list), 0);
 }
 
 TEST_F(PersistedScansTest, ARowOpensItsScanAndASaveThereShowsFirstOnReturn) {
     Persistence().setScans(scans({1, 2, 3}));
     PersistedScansViewController *list = showList();
     const int loads = EventLog::count("loaded_persisted_scan");
-    click(list->tableView->cellForRow({0, 1}));
+    click(list->tableView->viewport(), rowRect(list, 1).center());
     EXPECT_EQ(EventLog::count("loaded_persisted_scan"), loads + 1);
-    EXPECT_EQ(list->tableView->indexPathForSelectedRow(), std::nullopt);
+    EXPECT_TRUE(list->tableView->selectionModel()->selectedIndexes().isEmpty());
     auto *textOptions = qobject_cast<TextOptionsViewController *>(stack->topViewController());
     ASSERT_TRUE(textOptions);
     EXPECT_EQ(textOptions->text, "text 2\n");
@@ -227,10 +228,10 @@ TEST_F(PersistedScansTest, WithoutATextOptionsSceneARowOpensNothing) {
     Persistence().setScans(scans({1}));
     PersistedScansViewController *list = showList();
     const int loads = EventLog::count("loaded_persisted_scan");
-    click(list->tableView->cellForRow({0, 0}));
+    click(list->tableView->viewport(), rowRect(list, 0).center());
     MainQueue::runUntilIdle();
     EXPECT_EQ(EventLog::count("loaded_persisted_scan"), loads + 1);
-    EXPECT_EQ(list->tableView->indexPathForSelectedRow(), std::nullopt);
+    EXPECT_TRUE(list->tableView->selectionModel()->selectedIndexes().isEmpty());
     EXPECT_EQ(stack->topViewController(), list);
 }
 

@@ -12,6 +12,8 @@
 #include "StoryboardInstantiable.h"
 #include "StoryboardScenes.h"
 #include "TextOptionsViewController.h"
+#include "TranslationModelsViewController.h"
+#include "ModelStore.h"
 #include "ViewController.h"
 #include "ui/Window.h"
 
@@ -108,6 +110,20 @@ public:
         return save(*window, QStringLiteral("capture-no-camera"));
     }
 
+    // The downloaded-models screen with two models, then with none.
+    bool translationModels() const {
+        for (const char *code : {"fr", "es"})
+            QDir().mkpath(ModelStore::defaultRoot() + u'/' + QLatin1String(code));
+        bool ok = true;
+        for (bool empty : {false, true}) {
+            if (empty)
+                QDir(ModelStore::defaultRoot()).removeRecursively();
+            auto window = show(std::make_unique<MainNavigationController>(std::make_unique<TranslationModelsViewController>()));
+            ok &= save(*window, empty ? QStringLiteral("translation-models-empty") : QStringLiteral("translation-models"));
+        }
+        return ok;
+    }
+
 private:
     QString out;
     QSize size;
@@ -132,6 +148,7 @@ int main(int argc, char **argv) {
         ok &= shooter.launch();
         ok &= shooter.captureAndOnwards();
         ok &= shooter.captureWithoutCamera();
+        ok &= shooter.translationModels();
     }
     return ok ? 0 : 1;
 }

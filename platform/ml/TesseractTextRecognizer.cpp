@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <latch>
 #include <string>
 #include <thread>
@@ -33,9 +34,16 @@ constexpr const char *kModel = "eng";
 // setting one keeps it from estimating (and warning).
 constexpr int kSourceResolution = 150;
 // Tilts are undone when measured with at least this confidence and this size (degrees).
-constexpr float kMinSkewConfidence = 3.0f;
+constexpr float kMinSkewConfidence = 2.0f;
 constexpr float kMinSkewDegrees = 0.1f;
 constexpr int kMaxEngines = 4;
+
+// Milliseconds of CPU this thread has used: what a step costs whatever else the machine runs.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 struct PixDeleter {
     void operator()(Pix *pix) const { pixDestroy(&pix); }
@@ -156,6 +164,8 @@ public:
         // A frame (or a band of it) shows part of one page: reading it as one block of text keeps
         // lines that the page layout analysis would drop on a tilted or unevenly lit page.
         candidate->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+        // Printed text in a frame is proportional; the fixed-pitch test only costs layout time.
+        candidate->SetVariable("textord_disable_pitch_test", "1");
         api = std::move(candidate);
         return std::nullopt;
     }
@@ -182,6 +192,7 @@ public:
         api->SetImage(pix);
         api->SetSourceResolution(kSourceResolution);
         qCDebug(lcTextRecognizer, "reading %dx%d pixels", pixGetWidth(pix), pixGetHeight(pix));
+        const double cpuStart = threadCpuMs();
         const int status = api->Recognize(&monitor);
         if (watch.stopped)
             qCDebug(lcTextRecognizer, "stopped reading at a cancel");
@@ -193,6 +204,8 @@ public:
         else
             outcome.text = collect(toPage, bounds);
         api->Clear();
+        qCDebug(lcTextRecognizer, "read %dx%d pixels in %.1f ms of CPU", pixGetWidth(pix), pixGetHeight(pix),
+                threadCpuMs() - cpuStart);
         return outcome;
     }
 
@@ -290,6 +303,7 @@ void TesseractTextRecognizer::process(const QImage &image, Completion completion
 }
 
 TesseractTextRecognizer::Outcome TesseractTextRecognizer::recognize(const QImage &image, std::uint64_t ticket) {
+    const double cpuStart = threadCpuMs();
     PixPtr pix = grayPix(image);
     if (!pix)
         return {std::nullopt, QStringLiteral("the image could not be converted")};
@@ -306,6 +320,8 @@ TesseractTextRecognizer::Outcome TesseractTextRecognizer::recognize(const QImage
     QList<BandCutter::Band> bands;
     if (engines.size() > 1)
         bands = BandCutter(int(engines.size())).cut(grayImage(pix.get()));
+    qCDebug(lcTextRecognizer, "prepared in %.1f ms of CPU, %d bands", threadCpuMs() - cpuStart,
+            int(std::max<qsizetype>(1, bands.size())));
     if (bands.size() < 2)
         return engines.front()->read(pix.get(), back, bounds, *tickets, ticket);
 

@@ -9,23 +9,24 @@ namespace {
 using Json = nlohmann::json;
 using Values = RemoteConfigState::Values;
 
-// Appends a pair, or gives an earlier pair with the same key the new value.
-class OrderedValues {
+// Pairs in the order their keys first came; a key that comes again gives its pair the new value.
+template <typename T> class Ordered {
 public:
-    void set(QString key, QString value) {
+    void set(QString key, T value) {
         if (const auto found = index.constFind(key); found != index.cend()) {
-            values[*found].second = std::move(value);
+            pairs[*found].second = std::move(value);
             return;
         }
-        index.insert(key, values.size());
-        values.append({std::move(key), std::move(value)});
+        index.insert(key, pairs.size());
+        pairs.append({std::move(key), std::move(value)});
     }
-    Values take() { return std::move(values); }
+    QList<std::pair<QString, T>> take() { return std::move(pairs); }
 
 private:
-    Values values;
+    QList<std::pair<QString, T>> pairs;
     QHash<QString, qsizetype> index;
 };
+using OrderedValues = Ordered<QString>;
 
 // Reads a JSON object member by member as the parser meets them: every text member of the top
 // level, every number, and for each member that is an object its text members. Objects keep their
@@ -40,7 +41,7 @@ public:
     };
 
     bool isObject = false;
-    QList<std::pair<QString, Member>> members;
+    Ordered<Member> members;
 
     bool null() override { return value(Member{}); }
     bool boolean(bool) override { return value(Member{}); }
@@ -115,25 +116,15 @@ private:
         if (depth == 0)
             return false; // a top level that is not an object
         if (depth == 1)
-            setMember(std::move(memberKey), std::move(member));
+            members.set(std::move(memberKey), std::move(member));
         else if (depth == 2)
             nested.reset(); // a member object holding something other than text
         return true;
     }
-    void setMember(QString key, Member member) {
-        if (const auto found = memberIndex.constFind(key); found != memberIndex.cend()) {
-            members[*found].second = std::move(member);
-            return;
-        }
-        memberIndex.insert(key, members.size());
-        members.append({std::move(key), std::move(member)});
-    }
-
     int depth = 0;
     QString memberKey;
     QString nestedKey;
     std::optional<OrderedValues> nested; // the texts of the member object being read
-    QHash<QString, qsizetype> memberIndex;
 };
 
 std::optional<TopLevelReader> read(const QByteArray &json) {
@@ -166,9 +157,10 @@ std::optional<Values> RemoteConfigState::decodeValues(const QByteArray &json) {
     std::optional<TopLevelReader> reader = read(json);
     if (!reader)
         return std::nullopt;
+    auto members = reader->members.take();
     Values values;
-    values.reserve(reader->members.size());
-    for (auto &[key, member] : reader->members) {
+    values.reserve(members.size());
+    for (auto &[key, member] : members) {
         if (member.kind != TopLevelReader::Member::Kind::Text)
             return std::nullopt;
         values.append({std::move(key), std::move(member.text)});
@@ -182,7 +174,8 @@ std::optional<RemoteConfigState> RemoteConfigState::decode(const QByteArray &jso
         return std::nullopt;
     using Kind = TopLevelReader::Member::Kind;
     RemoteConfigState state;
-    for (auto &[key, member] : reader->members) {
+    auto members = reader->members.take();
+    for (auto &[key, member] : members) {
         if (key == QLatin1String("active") && member.kind == Kind::Object)
             state.active = member.object.value_or(Values{});
         else if (key == QLatin1String("fetched") && member.kind == Kind::Object)

@@ -1,0 +1,42 @@
+#include "ApertiumFormat.h"
+
+QString ApertiumFormat::escape(const QString &text) {
+    static const QString reserved = QStringLiteral("[]\\^$@*/<>{}#");
+    QString stream;
+    stream.reserve(text.size() + text.size() / 8);
+    for (const QChar c : text) {
+        if (c == u'~') {
+            stream += QStringLiteral("[~]");
+            continue;
+        }
+        if (c == QChar(0))
+            continue; // the block separator of the stream
+        if (reserved.contains(c))
+            stream += u'\\';
+        stream += c;
+    }
+    return stream;
+}
+
+QString ApertiumFormat::unescape(const QString &stream) {
+    QString text;
+    text.reserve(stream.size());
+    for (qsizetype i = 0; i < stream.size(); ++i) {
+        const QChar c = stream.at(i);
+        if (c == u'\\' && i + 1 < stream.size())
+            text += stream.at(++i);
+        else if (c != u'[' && c != u']')
+            text += c;
+    }
+    return text;
+}
+
+QString ApertiumFormat::block(const QString &text) { return escape(text) + QStringLiteral(".[]"); }
+
+QString ApertiumFormat::text(const QString &translatedBlock) {
+    QString stream = translatedBlock;
+    const qsizetype end = stream.lastIndexOf(QStringLiteral(".[]"));
+    if (end >= 0 && (end == 0 || stream.at(end - 1) != u'\\'))
+        stream.remove(end, 3);
+    return unescape(stream);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ModelIndex.h"
+
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <variant>
+
+// Where translation models come from: a folder (file://) or a web address (http://, https://)
+// holding "index.json" and the files it lists at their paths. A local folder without an index
+// that is laid out as the engine's installed data gets its index generated from its files.
+class ModelRepository {
+public:
+    // The preference that names the repository, and its default: the data of the engine's
+    // installed packages.
+    static inline const QString urlKey = QStringLiteral("TranslationModels.repositoryURL");
+    static inline const QString defaultURL = QStringLiteral("file:///usr/share/apertium/");
+    // The preference's value, or the default.
+    static QString configuredURL();
+
+    struct Limits {
+        std::chrono::milliseconds connectTimeout{15000};
+        // A transfer that moves no byte for this long has stalled and fails.
+        std::chrono::milliseconds stallTimeout{30000};
+    };
+
+    explicit ModelRepository(const QString &url, Limits limits);
+    explicit ModelRepository(const QString &url);
+
+    std::variant<ModelIndex, QString> fetchIndex() const;
+
+    // Fetches one listed file into `destination`; fails (and removes it) unless it arrives whole,
+    // with the listed size and SHA-256 sum. `received` hears the bytes of this file so far.
+    std::optional<QString> fetchFile(const ModelFile &file, const QString &destination,
+                                     const std::function<void(qint64 received)> &received = {}) const;
+
+    // Ends every transfer under way, as failed (the app is quitting); later ones run as usual.
+    static void cancelTransfers();
+
+private:
+    QUrl base;
+    Limits limits;
+};

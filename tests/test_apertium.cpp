@@ -1,0 +1,298 @@
+#include "ApertiumDataIndex.h"
+#include "ApertiumEngine.h"
+#include "ApertiumFormat.h"
+#include "ApertiumPipeline.h"
+#include "LocalHttpServer.h"
+#include "MainQueue.h"
+#include "ModelIndex.h"
+#include "ModelStore.h"
+#include "OnDeviceTranslationKit.h"
+#include "TranslationChain.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include <signal.h>
+
+namespace {
+
+const QString installedData = QStringLiteral("/usr/share/apertium");
+
+struct Answer {
+    std::optional<QString> text;
+    std::optional<QString> error;
+};
+
+// A kit on a store and a repository of the test's own, with an engine of its own.
+struct Kit {
+    explicit Kit(const QString &repository, ModelRepository::Limits limits = {},
+                 std::chrono::milliseconds timeout = std::chrono::seconds(20))
+        : engine(timeout),
+          kit(OnDeviceTranslationKit::Options{store.path(), repository, limits}, engine) {}
+
+    std::optional<QString> download(const QString &source, const QString &target) {
+        std::promise<std::optional<QString>> done;
+        kit.translator(TranslateLanguage(source), TranslateLanguage(target))
+            ->downloadModelIfNeeded({true, true}, [&](std::optional<QString> error) { done.set_value(error); });
+        return MainQueue::await(done.get_future(), std::chrono::seconds(60));
+    }
+
+    Answer translate(const QString &source, const QString &target, const QString &text) {
+        std::promise<Answer> done;
+        kit.translator(TranslateLanguage(source), TranslateLanguage(target))
+            ->translate(text, [&](std::optional<QString> translated, std::optional<QString> error) {
+                done.set_value({translated, error});
+            });
+        return MainQueue::await(done.get_future(), std::chrono::seconds(60));
+    }
+
+    // The store holds exactly these model folders and nothing left over from a download.
+    QStringList storeEntries() const {
+        return QDir(store.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    QTemporaryDir store;
+    ApertiumEngine engine;
+    OnDeviceTranslationKit kit;
+};
+
+// A repository in a temporary folder holding the Spanish model, with its own index.json.
+struct Repository {
+    Repository() {
+        auto generated = ApertiumDataIndex::generate(installedData);
+        const ModelIndex &full = std::get<ModelIndex>(generated);
+        index.models.insert(QStringLiteral("es"), *full.model(QStringLiteral("es")));
+        for (const ModelFile &file : index.models[QStringLiteral("es")].files) {
+            QDir().mkpath(QFileInfo(folder.filePath(file.path)).path());
+            QFile::copy(installedData + u'/' + file.path, folder.filePath(file.path));
+        }
+        writeIndex();
+    }
+    void writeIndex() {
+        QFile file(folder.filePath(QStringLiteral("index.json")));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(index.toJson());
+    }
+    QString url() const { return QUrl::fromLocalFile(folder.path()).toString(); }
+    ModelFile &file(const QString &suffix) {
+        for (ModelFile &file : index.models[QStringLiteral("es")].files) {
+            if (file.path.endsWith(suffix))
+                return file;
+        }
+        throw std::runtime_error("no such file");
+    }
+
+    QTemporaryDir folder;
+    ModelIndex index;
+};
+
+} // namespace
+
+TEST(Apertium, TranslatesEnglishToSpanishFromTheInstalledData) {
+    Kit kit(QUrl::fromLocalFile(installedData).toString());
+    QList<double> progress;
+    std::promise<std::optional<QString>> done;
+    kit.kit.translator(TranslateLanguage(QStringLiteral("en")), TranslateLanguage(QStringLiteral("es")))
+        ->downloadModelIfNeeded(
+            {true, true}, [&](std::optional<QString> error) { done.set_value(error); },
+            [&](double fraction) { progress.append(fraction); });
+    ASSERT_EQ(MainQueue::await(done.get_future(), std::chrono::seconds(60)), std::nullopt);
+    EXPECT_EQ(kit.storeEntries(), QStringList{QStringLiteral("es")});
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_TRUE(std::is_sorted(progress.cbegin(), progress.cend()));
+    EXPECT_DOUBLE_EQ(progress.last(), 1.0);
+
+    const Answer answer = kit.translate(QStringLiteral("en"), QStringLiteral("es"),
+                                        QStringLiteral("The dog is black.\n\n  The house is big.\n"));
+    ASSERT_EQ(answer.error, std::nullopt);
+    EXPECT_EQ(answer.text, QStringLiteral("El perro es negro.\n\n  La casa es grande.\n"));
+
+    // The engine's reserved characters pass through as text, and the pipeline keeps working.
+    const QString specials = QStringLiteral("[a] b\\c ^d$ e@f *g* h/i <j> {k} #l ~m");
+    const Answer special = kit.translate(QStringLiteral("en"), QStringLiteral("es"), specials);
+    ASSERT_EQ(special.error, std::nullopt);
+    for (const QChar c : QStringLiteral("[]\\^$@*/<>{}#~"))
+        EXPECT_TRUE(special.text->contains(c)) << QString(c).toStdString() << " in " << special.text->toStdString();
+    EXPECT_EQ(kit.translate(QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("The cat")).text,
+              QStringLiteral("El gato"));
+
+    // Equal languages need no mode; a direction with no chain fails at the download.
+    EXPECT_EQ(kit.translate(QStringLiteral("es"), QStringLiteral("es"), QStringLiteral("hola")).text,
+              QStringLiteral("hola"));
+    EXPECT_NE(kit.download(QStringLiteral("da"), QStringLiteral("en")), std::nullopt);
+    EXPECT_EQ(kit.storeEntries(), QStringList{QStringLiteral("es")}) << "nothing fetched for an impossible pair";
+}
+
+TEST(Apertium, ChainsThroughSpanish) {
+    Kit kit(QUrl::fromLocalFile(installedData).toString());
+    ASSERT_EQ(kit.download(QStringLiteral("en"), QStringLiteral("fr")), std::nullopt);
+    EXPECT_EQ(kit.storeEntries(), QStringList{QStringLiteral("fr")});
+    const Answer answer = kit.translate(QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("The dog is black."));
+    ASSERT_EQ(answer.error, std::nullopt);
+    EXPECT_TRUE(answer.text->contains(QStringLiteral("chien"))) << answer.text->toStdString();
+}
+
+TEST(Apertium, ShortestChains) {
+    const QStringList modes = {QStringLiteral("eng-spa"), QStringLiteral("spa-eng"), QStringLiteral("fr-es"),
+                               QStringLiteral("es-fr"),   QStringLiteral("ro-es"),   QStringLiteral("dan-nob"),
+                               QStringLiteral("spa-eng_US")};
+    const struct {
+        const char *source, *target;
+        std::optional<QStringList> chain;
+    } cases[] = {
+        {"en", "es", QStringList{"eng-spa"}},
+        {"en", "fr", QStringList{"eng-spa", "es-fr"}},
+        {"ro", "en", QStringList{"ro-es", "spa-eng"}},
+        {"en", "ro", std::nullopt},
+        {"da", "en", std::nullopt},
+        {"es", "es", QStringList{}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TranslationChain::find(modes, QString::fromLatin1(c.source), QString::fromLatin1(c.target)), c.chain)
+            << c.source << "→" << c.target;
+}
+
+TEST(Apertium, IndexRefusesPathsOutsideTheModel) {
+    for (const char *path : {"../x", "/etc/passwd", "modes/../../x", "a//b", "./a", ".hidden", "a\\b", "c:x", ""})
+        EXPECT_FALSE(ModelIndex::isSafeRelativePath(QString::fromLatin1(path))) << path;
+    EXPECT_TRUE(ModelIndex::isSafeRelativePath(QStringLiteral("apertium-fr-es/fr-es.t1x.bin")));
+}
+
+TEST(Apertium, BadDownloadsLeaveNothingInstalled) {
+    struct Case {
+        const char *name;
+        std::function<void(Repository &)> spoil;
+    };
+    const Case cases[] = {
+        {"path outside the store", [](Repository &r) { r.file(".automorf.bin").path = QStringLiteral("../x"); }},
+        {"absolute path", [](Repository &r) { r.file(".automorf.bin").path = QStringLiteral("/tmp/x"); }},
+        {"checksum mismatch", [](Repository &r) { r.file(".prob").sha256 = QByteArray(64, 'a'); }},
+        {"truncated file",
+         [](Repository &r) {
+             QFile file(r.folder.filePath(r.file("automorf.bin").path));
+             file.resize(file.size() / 2);
+         }},
+        {"mode running another program",
+         [](Repository &r) {
+             const QByteArray mode = "rm -rf '/usr/share/apertium/apertium-eng-spa/eng-spa.prob'\n";
+             QFile file(r.folder.filePath(QStringLiteral("modes/eng-spa.mode")));
+             file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+             file.write(mode);
+             ModelFile &entry = r.file("modes/eng-spa.mode");
+             entry.size = mode.size();
+             entry.sha256 = QCryptographicHash::hash(mode, QCryptographicHash::Sha256).toHex();
+         }},
+        {"language the repository lacks", [](Repository &r) { r.index.models.remove(QStringLiteral("es")); }},
+    };
+    for (const Case &c : cases) {
+        Repository repository;
+        c.spoil(repository);
+        repository.writeIndex();
+        Kit kit(repository.url());
+        EXPECT_NE(kit.download(QStringLiteral("en"), QStringLiteral("es")), std::nullopt) << c.name;
+        EXPECT_TRUE(kit.storeEntries().isEmpty()) << c.name << ": " << kit.storeEntries().join(u' ').toStdString();
+    }
+
+    // The unspoilt repository installs; the model manager lists the model and deletes it.
+    Repository repository;
+    Kit kit(repository.url());
+    EXPECT_EQ(kit.download(QStringLiteral("en"), QStringLiteral("es")), std::nullopt);
+    EXPECT_EQ(kit.storeEntries(), QStringList{QStringLiteral("es")});
+    const auto manager = kit.kit.modelManager();
+    const QSet<TranslateRemoteModel> models = manager->downloadedTranslateModels();
+    ASSERT_EQ(models, QSet<TranslateRemoteModel>{TranslateRemoteModel{TranslateLanguage(QStringLiteral("es"))}});
+    std::promise<std::optional<QString>> deleted;
+    manager->deleteDownloadedModel(*models.begin(), [&](std::optional<QString> error) { deleted.set_value(error); });
+    EXPECT_EQ(MainQueue::await(deleted.get_future()), std::nullopt);
+    EXPECT_TRUE(kit.storeEntries().isEmpty());
+}
+
+TEST(Apertium, RepositoryThatDoesNotAnswer) {
+    LocalHttpServer server;
+    server.respond(QStringLiteral("/models/index.json"), {200, {}, false});
+    Kit kit(server.url(QStringLiteral("/models/")), ModelRepository::Limits{std::chrono::seconds(2), std::chrono::seconds(1)});
+    EXPECT_NE(kit.download(QStringLiteral("en"), QStringLiteral("es")), std::nullopt);
+    EXPECT_TRUE(kit.storeEntries().isEmpty());
+}
+
+TEST(Apertium, QuittingEndsADownloadUnderWay) {
+    LocalHttpServer server;
+    server.respond(QStringLiteral("/models/index.json"), {200, {}, false});
+    Kit kit(server.url(QStringLiteral("/models/")), ModelRepository::Limits{std::chrono::seconds(60), std::chrono::seconds(60)});
+    std::promise<std::optional<QString>> done;
+    kit.kit.translator(TranslateLanguage(QStringLiteral("en")), TranslateLanguage(QStringLiteral("es")))
+        ->downloadModelIfNeeded({true, true}, [&](std::optional<QString> error) { done.set_value(error); });
+    ASSERT_TRUE(MainQueue::runUntil([&] { return server.requests(QStringLiteral("/models/index.json")) == 1; }));
+    ModelRepository::cancelTransfers();
+    EXPECT_NE(MainQueue::await(done.get_future(), std::chrono::seconds(10)), std::nullopt);
+    EXPECT_TRUE(kit.storeEntries().isEmpty());
+}
+
+TEST(Apertium, CorruptedModelFailsTheTranslationOnly) {
+    Repository repository;
+    Kit kit(repository.url(), {}, std::chrono::seconds(3));
+    ASSERT_EQ(kit.download(QStringLiteral("en"), QStringLiteral("es")), std::nullopt);
+    QFile data(kit.store.filePath(QStringLiteral("es/apertium-eng-spa/eng-spa.automorf.bin")));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    data.write("not a transducer");
+    data.close();
+    const Answer answer = kit.translate(QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("The dog"));
+    EXPECT_EQ(answer.text, std::nullopt);
+    EXPECT_NE(answer.error, std::nullopt);
+}
+
+TEST(ApertiumPipeline, DeathAndDelay) {
+    // A stand-in stage in the engine's null-flush protocol: echoes each block, dies on "die",
+    // never answers "wait".
+    const PipelineStage echo{QStringLiteral("bash"),
+                             {QStringLiteral("-c"), QStringLiteral("while IFS= read -r -d '' block; do "
+                                                                   "case \"$block\" in die*) exit 3;; wait*) sleep 60;; esac; "
+                                                                   "printf '%s\\0' \"$block\"; done")}};
+    ApertiumPipeline pipeline({echo, echo}, std::chrono::milliseconds(1500));
+    const auto text = [](const ApertiumPipeline::Result &result) {
+        const auto *translated = std::get_if<ApertiumPipeline::Translated>(&result);
+        return translated ? std::optional(translated->text) : std::nullopt;
+    };
+    const QString specials = QStringLiteral("[a] b\\c ^d$ e@f *g* h/i <j> {k} #l ~m");
+    EXPECT_EQ(text(pipeline.translateBlock(specials)), specials);
+    const QList<qint64> first = pipeline.processIds();
+
+    EXPECT_EQ(text(pipeline.translateBlock(QStringLiteral("die"))), std::nullopt);
+    EXPECT_EQ(::kill(pid_t(first.first()), 0), -1) << "the old processes are gone, not zombies";
+    EXPECT_EQ(text(pipeline.translateBlock(QStringLiteral("again"))), QStringLiteral("again"));
+    EXPECT_NE(pipeline.processIds(), first);
+
+    EXPECT_EQ(text(pipeline.translateBlock(QStringLiteral("wait"))), std::nullopt);
+    EXPECT_EQ(text(pipeline.translateBlock(QStringLiteral("after"))), QStringLiteral("after"));
+}
+
+TEST(ApertiumEngine, ShutDownFailsATranslationUnderWay) {
+    Kit kit(QUrl::fromLocalFile(installedData).toString());
+    ASSERT_EQ(kit.download(QStringLiteral("en"), QStringLiteral("es")), std::nullopt);
+    ASSERT_EQ(kit.translate(QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("The dog")).error, std::nullopt);
+    const QString modeFile = kit.store.filePath(QStringLiteral("es/modes/eng-spa.mode"));
+    const QList<qint64> running = kit.engine.processIds(modeFile);
+    ASSERT_FALSE(running.isEmpty());
+
+    std::promise<Answer> done;
+    QString longText;
+    for (int i = 0; i < 400; ++i)
+        longText += QStringLiteral("The black dog walks to the big house every day.\n");
+    kit.kit.translator(TranslateLanguage(QStringLiteral("en")), TranslateLanguage(QStringLiteral("es")))
+        ->translate(longText, [&](std::optional<QString> text, std::optional<QString> error) {
+            done.set_value({text, error});
+        });
+    kit.engine.shutDown();
+    const Answer answer = MainQueue::await(done.get_future());
+    EXPECT_TRUE(answer.text.has_value() || answer.error.has_value());
+    for (qint64 pid : running)
+        EXPECT_EQ(::kill(pid_t(pid), 0), -1) << "process " << pid << " still exists";
+    EXPECT_NE(kit.translate(QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("The dog")).error, std::nullopt);
+}
