@@ -451,6 +451,7 @@ TEST_F(CaptureScreenTest, AGoodRatingAsksForAReviewAtEveryAppearance) {
     messages.clear();
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) { messages.append(message); });
     const UserSettings &settings = UserSettings::shared();
+    settings.userDefaults.removeObjectForKey(settings.successAchievedKey);
     show();
     EXPECT_FALSE(messages.contains("a store review was requested"));
     settings.userDefaults.setBool(settings.successAchievedKey, true);

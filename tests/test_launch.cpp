@@ -128,6 +128,7 @@ TEST_F(LaunchTest, OnboardingEndsOnceAndSendsItsEventAtEveryAppearance) {
         void didFinishOnboarding() override { ++calls; }
     } delegate;
     AppServices::configure();
+    const int started = EventLog::count("started_tutorial");
     OnboardingViewControllerV2 onboarding;
     onboarding.delegate = &delegate;
     for (int appearance = 0; appearance < 2; ++appearance) {
@@ -143,7 +144,7 @@ TEST_F(LaunchTest, OnboardingEndsOnceAndSendsItsEventAtEveryAppearance) {
     EXPECT_FALSE(onboarding.continueButton->isEnabled());
     EXPECT_EQ(onboarding.currentPage, 3);
 
-    EXPECT_EQ(EventLog::count("started_tutorial"), 2);
+    EXPECT_EQ(EventLog::count("started_tutorial") - started, 2);
 }
 
 TEST_F(LaunchTest, ALaterLaunchShowsTheLaunchController) {
