@@ -1,6 +1,7 @@
 #include "StoryboardScenes.h"
 
 #include "CaptureViewController.h"
+#include "LanguageSelectViewController.h"
 #include "TextOptionsViewController.h"
 #include "ViewController.h"
 #include "ui/Storyboard.h"
@@ -17,4 +18,5 @@ void registerStoryboardScenes(const Services &services) {
     registerWith<CaptureViewController>(services);
     registerWith<ViewController>(services);
     registerWith<TextOptionsViewController>(services);
+    ui::Storyboard::registerClass<LanguageSelectViewController>();
 }

@@ -1,6 +1,13 @@
 #include "TextOptionsViewController.h"
 
+#include "AudioSession.h"
+#include "DispatchQueue.h"
+#include "CaptureAnalytics.h"
+#include "LanguageSelectViewController.h"
+#include "LinguisticTagger.h"
 #include "Persistence.h"
+#include "StoryboardInstantiable.h"
+#include "UserSettings.h"
 #include "UsageEvents.h"
 #include "WidgetPersistence.h"
 #include "countRelevantAction.h"
@@ -9,6 +16,7 @@
 #include "ui/NavigationController.h"
 #include "ui/Pasteboard.h"
 #include "ui/ShareSheet.h"
+#include "ui/Window.h"
 #include "ui_TextOptionsViewController.h"
 
 #include <QTextBoundaryFinder>
@@ -29,14 +37,19 @@ QString droppingLastCharacter(const QString &text) {
 } // namespace
 
 TextOptionsViewController::TextOptionsViewController(Services services, QObject *parent)
-    : ui::ViewController(parent), services(std::move(services)) {}
+    : ui::ViewController(parent), services(std::move(services)), synthesizer(std::make_unique<SpeechSynthesizer>()) {}
 
-TextOptionsViewController::~TextOptionsViewController() = default;
+TextOptionsViewController::~TextOptionsViewController() {
+    if (languagePicker && languagePicker->delegate == this)
+        languagePicker->delegate = nullptr;
+}
 
 void TextOptionsViewController::loadView() {
     auto *view = new QWidget;
     layout = std::make_unique<Ui::TextOptionsViewController>();
     layout->setupUi(view);
+    readButton = layout->readButton;
+    translateButton = layout->translateButton;
     shareButton = layout->shareButton;
     editButton = layout->editButton;
     copyButton = layout->copyButton;
@@ -45,11 +58,13 @@ void TextOptionsViewController::loadView() {
     stackView = layout->stackView;
     contentTextView->setSelectable(false);
     contentTextView->setEditable(false);
-    translateAttribution->setImage(ui::ImageView::named(QStringLiteral("onDeviceAttribution")));
+    translateAttribution->setImage(ui::ImageView::named(QStringLiteral("translateAttribution")));
     translateAttribution->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
     connect(editButton, &QPushButton::clicked, this, &TextOptionsViewController::editTapped);
     connect(copyButton, &QPushButton::clicked, this, &TextOptionsViewController::copyTapped);
     connect(shareButton, &QPushButton::clicked, this, &TextOptionsViewController::shareTapped);
+    connect(readButton, &QPushButton::clicked, this, &TextOptionsViewController::readTapped);
+    connect(translateButton, &QPushButton::clicked, this, &TextOptionsViewController::translateTapped);
     // Frames as the layout places them at its design size, as the inset rule reads them.
     view->layout()->activate();
     setView(view);
@@ -83,6 +98,11 @@ void TextOptionsViewController::viewWillAppear(bool animated) {
 void TextOptionsViewController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
     countRelevantAction(*services.relevantActionRun, Preferences::standard(), QStringLiteral("RELEVANT_ACTION_COUNT_VAR3"));
+}
+
+void TextOptionsViewController::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    synthesizer->stopSpeaking(SpeechBoundary::Word);
 }
 
 void TextOptionsViewController::editTapped() {
@@ -178,4 +198,116 @@ void TextOptionsViewController::showSaveSuccess() {
         std::make_unique<ui::AlertController>(QStringLiteral("Success"), QStringLiteral("Scan saved successfuly"));
     alert->addAction({QStringLiteral("OK"), ui::AlertController::ActionStyle::Default, {}});
     present(std::move(alert), true);
+}
+
+QString TextOptionsViewController::translationSource() const {
+    return didTranslate ? originalText : contentTextView->text();
+}
+
+void TextOptionsViewController::openLanguagePicker(const QString &preselectedCode, LanguageSelectMode mode) {
+    auto picker = instantiateFromStoryboard<LanguageSelectViewController>();
+    if (!picker)
+        return;
+    picker->currentLanguageCode = preselectedCode;
+    picker->selectMode = mode;
+    picker->delegate = this;
+    picker->modalTransitionStyle = ui::ModalTransitionStyle::CrossDissolve;
+    picker->modalPresentationStyle = ui::ModalPresentationStyle::OverCurrentContext;
+    languagePicker = picker.get();
+    present(std::move(picker), true);
+}
+
+void TextOptionsViewController::readTapped() {
+    synthesizer->stopSpeaking(SpeechBoundary::Word);
+    const std::optional<QString> detected = LinguisticTagger::dominantLanguage(contentTextView->text());
+    openLanguagePicker(detected.value_or(QStringLiteral("en")), LanguageSelectMode::speak);
+}
+
+void TextOptionsViewController::translateTapped() {
+    synthesizer->stopSpeaking(SpeechBoundary::Word);
+    const std::optional<QString> detected = LinguisticTagger::dominantLanguage(translationSource());
+    const UserSettings &settings = UserSettings::shared();
+    const std::optional<QString> last = settings.userDefaults.stringForKey(settings.lastLanguageCodeKey);
+    openLanguagePicker(last.value_or(detected.value_or(QStringLiteral("en"))), LanguageSelectMode::translate);
+}
+
+void TextOptionsViewController::languageSelected(const QString &languageCode, LanguageSelectMode mode) {
+    if (mode == LanguageSelectMode::speak)
+        readAloud(languageCode);
+    else
+        startTranslation(languageCode);
+}
+
+void TextOptionsViewController::readAloud(const QString &languageCode) {
+    const QString shown = contentTextView->text();
+    CaptureAnalytics::readText(languageCode, shown);
+    SpeechUtterance utterance(shown);
+    utterance.voice = SpeechSynthesisVoice::voiceWithLanguage(languageCode);
+    const UserSettings &settings = UserSettings::shared();
+    utterance.rate = settings.userDefaults.floatForKey(settings.speechSpeedKey) * SpeechUtterance::defaultSpeechRate;
+    AudioSession::sharedInstance().setCategory(AudioSession::Category::Playback);
+    synthesizer->speak(utterance);
+}
+
+void TextOptionsViewController::startTranslation(const QString &languageCode) {
+    const QString source = translationSource();
+    CaptureAnalytics::translateText(languageCode);
+    const std::optional<TranslateLanguage> target = TranslationManager::languageForCode(languageCode);
+    if (!target)
+        return;
+    progressHUD = std::make_unique<ui::ProgressHUD>();
+    progressHUD->setTitle(QStringLiteral("Downloading Translator"));
+    progressHUD->setDetail(QStringLiteral("Please keep the app open"));
+    progressHUD->showIn(view(), true);
+    QPointer<TextOptionsViewController> self(this);
+    QPointer<ui::ProgressHUD> shown(progressHUD.get());
+    TranslationManager::shared().identifyAndTranslate(
+        source, *target,
+        [self](const TranslationManager::TranslationResult &result) {
+            if (self)
+                self->translationFinished(result);
+        },
+        [shown](double fraction) {
+            if (shown)
+                shown->setProgress(float(fraction));
+        });
+}
+
+void TextOptionsViewController::translationFinished(const TranslationManager::TranslationResult &result) {
+    if (progressHUD)
+        progressHUD->dismiss(true);
+    if (const QString *translated = std::get_if<QString>(&result)) {
+        didTranslate = true;
+        contentTextView->setText(*translated);
+        translateAttribution->setHidden(false);
+        UsageEvents::send(QStringLiteral("offline_translation_success"));
+    } else {
+        UsageEvents::send(QStringLiteral("offline_translation_failure"));
+        showTranslationError();
+    }
+}
+
+void TextOptionsViewController::showTranslationError() {
+    auto alert = std::make_unique<ui::AlertController>(QStringLiteral("Failed to translate"),
+                                                       QStringLiteral("It wasnt possible to translate the text. Try again later."));
+    alert->addAction({QStringLiteral("OK"), ui::AlertController::ActionStyle::Cancel, {}});
+    // A translation can fail while the picker that started it is still fading out.
+    presentWhenFree(std::move(alert));
+}
+
+void TextOptionsViewController::presentWhenFree(std::unique_ptr<ui::ViewController> controller) {
+    ui::Window *host = window();
+    ui::ViewController *top = host ? host->topViewController() : nullptr;
+    if (!top || !top->presentingViewController() || top->appearance() != Appearance::Disappearing) {
+        present(std::move(controller), true);
+        return;
+    }
+    auto held = std::make_shared<std::unique_ptr<ui::ViewController>>(std::move(controller));
+    QPointer<TextOptionsViewController> self(this);
+    connect(top, &QObject::destroyed, this, [self, held] {
+        DispatchQueue::main().async([self, held] {
+            if (self && *held)
+                self->presentWhenFree(std::move(*held));
+        });
+    });
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "LanguageSelectDelegate.h"
 #include "PersistedScan.h"
 #include "Services.h"
+#include "SpeechSynthesizer.h"
+#include "TranslationManager.h"
 #include "ui/ImageView.h"
+#include "ui/ProgressHUD.h"
 #include "ui/TextView.h"
 #include "ui/ViewController.h"
 
@@ -16,10 +20,11 @@
 namespace Ui {
 class TextOptionsViewController;
 }
+class LanguageSelectViewController;
 
-// The screen on which the user works with one text: edit, copy, share and save it. Openers set
-// `text` (and `persistedScan` for a saved scan) before pushing it.
-class TextOptionsViewController : public ui::ViewController {
+// The screen on which the user works with one text: edit, copy, share, read aloud, translate and
+// save it. Openers set `text` (and `persistedScan` for a saved scan) before pushing it.
+class TextOptionsViewController : public ui::ViewController, public LanguageSelectDelegate {
     Q_OBJECT
 public:
     explicit TextOptionsViewController(Services services = {}, QObject *parent = nullptr);
@@ -27,6 +32,8 @@ public:
 
     const Services services;
 
+    QPointer<QPushButton> readButton;
+    QPointer<QPushButton> translateButton;
     QPointer<QPushButton> shareButton;
     QPointer<QPushButton> editButton;
     QPointer<QPushButton> copyButton;
@@ -41,11 +48,24 @@ public:
     // The whole text as it stood before any translation, kept in step with the user's edits.
     QString originalText;
     bool didTranslate = false;
+    // Speaks the text; one per screen, stopped at a word boundary when the screen goes.
+    const std::unique_ptr<SpeechSynthesizer> synthesizer;
+    // The display of the last translation; held until the next one replaces it.
+    std::unique_ptr<ui::ProgressHUD> progressHUD;
 
     void editTapped();
     void copyTapped();
     void shareTapped();
     void textViewDidChange();
+
+    void readTapped();
+    void translateTapped();
+    void readAloud(const QString &languageCode);
+    void startTranslation(const QString &languageCode);
+    // The adapter's answer; does nothing once the screen is gone (the caller holds it weakly).
+    void translationFinished(const TranslationManager::TranslationResult &result);
+    void showTranslationError();
+    void languageSelected(const QString &languageCode, LanguageSelectMode mode) override;
 
     void saveTapped();
     // The title alert's "Save": none when the alert had no text field.
@@ -60,9 +80,17 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
 private:
     void addSaveButton();
+    // The source of a translation: the shown text until one has succeeded, then the text before it.
+    QString translationSource() const;
+    void openLanguagePicker(const QString &preselectedCode, LanguageSelectMode mode);
+    // Presents once whatever is still fading out over the screen (the picker) has gone.
+    void presentWhenFree(std::unique_ptr<ui::ViewController> controller);
 
     std::unique_ptr<Ui::TextOptionsViewController> layout;
+    // The picker this screen opened last; it must not report to a screen that is gone.
+    QPointer<LanguageSelectViewController> languagePicker;
 };

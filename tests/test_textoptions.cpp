@@ -1,5 +1,7 @@
 #include "EventLog.h"
 #include "AppServices.h"
+#include "FakeTranslationKit.h"
+#include "LanguageSelectViewController.h"
 #include "Analytics.h"
 #include "MainNavigationController.h"
 #include "MainQueue.h"
@@ -17,6 +19,7 @@
 #include "ui/Window.h"
 
 #include <QApplication>
+#include <QJsonDocument>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
@@ -100,10 +103,50 @@ protected:
         closeAlert("OK");
     }
 
+    // Opens the picker with the screen's button, checks what it preselects, and confirms `code`.
+    void pick(TextOptionsViewController *screen, QPushButton *button, LanguageSelectMode mode,
+              const QString &preselected, const QString &code) {
+        button->click();
+        LanguageSelectViewController *picker = nullptr;
+        ASSERT_TRUE(MainQueue::runUntil([&] {
+            picker = qobject_cast<LanguageSelectViewController *>(window.topViewController());
+            return picker && picker->appearance() == Appearance::Appeared;
+        }));
+        EXPECT_EQ(picker->currentLanguageCode, preselected);
+        EXPECT_EQ(picker->selectMode, mode);
+        EXPECT_EQ(picker->delegate, screen);
+        EXPECT_EQ(picker->modalPresentationStyle, ui::ModalPresentationStyle::OverCurrentContext);
+        EXPECT_EQ(picker->modalTransitionStyle, ui::ModalTransitionStyle::CrossDissolve);
+        picker->currentLanguageCode = code;
+        QPointer<LanguageSelectViewController> gone(picker);
+        picker->actionButton->click();
+        ASSERT_TRUE(MainQueue::runUntil([&] { return gone.isNull(); }));
+    }
+
+    void read(TextOptionsViewController *screen, const QString &preselected, const QString &code) {
+        pick(screen, screen->readButton, LanguageSelectMode::speak, preselected, code);
+    }
+    void translate(TextOptionsViewController *screen, const QString &preselected, const QString &code) {
+        pick(screen, screen->translateButton, LanguageSelectMode::translate, preselected, code);
+    }
+
+    static Preferences &settings() { return UserSettings::shared().userDefaults; }
+
+    static std::optional<QJsonObject> lastParameters(const QString &event) {
+        std::optional<QJsonObject> found;
+        for (const QJsonObject &line : EventLog::lines())
+            if (line["event"].toString() == event)
+                found = line["parameters"].toObject();
+        return found;
+    }
+
     ui::Window window;
     MainNavigationController *stack = nullptr;
     ui::Device::Idiom idiom = ui::Device::Idiom::Phone;
 };
+
+const QString french = QStringLiteral("Bonjour à tous, nous sommes heureux de vous accueillir dans notre magasin.\n");
+const QString english = QStringLiteral("The quick brown fox jumps over the lazy dog near the river bank.\n");
 
 const PersistedScan older{"Older", "kept as it is\n", Date(800000000.0)};
 
@@ -133,8 +176,8 @@ TEST_F(TextOptionsTest, ShowsTheTextWithoutItsLastCharacterAndKeepsTheWholeAsOri
         EXPECT_FALSE(stack->isNavigationBarHidden());
         EXPECT_TRUE(screen->translateAttribution->isHidden());
         EXPECT_FALSE(screen->contentTextView->isEditable());
-        EXPECT_FALSE(screen->view()->findChild<QWidget *>("readButton")->isVisible());
-        EXPECT_FALSE(screen->view()->findChild<QWidget *>("translateButton")->isVisible());
+        EXPECT_TRUE(screen->view()->findChild<QWidget *>("readButton")->isVisible());
+        EXPECT_TRUE(screen->view()->findChild<QWidget *>("translateButton")->isVisible());
         EXPECT_EQ(screen->preferredStatusBarStyle(), ui::StatusBarStyle::LightContent);
 
         screen->text = "set too late";
@@ -403,4 +446,249 @@ TEST_F(TextOptionsTest, SavingAnOpenedScanReplacesEveryVersionWithItsDateAndPuts
         stack->popViewController(false);
         MainQueue::runUntilIdle();
     }
+}
+
+TEST_F(TextOptionsTest, ReadPreselectsTheDetectedLanguageOfTheShownTextOrEnglish) {
+    settings().setString(UserSettings::shared().lastLanguageCodeKey, "de"); // never used by Read
+    const struct {
+        QString text;
+        QString preselected;
+    } cases[] = {{french, "fr"}, {english, "en"}, {"12 34 56\n", "en"}, {"", "en"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        TextOptionsViewController *screen = open(c.text);
+        ASSERT_TRUE(screen);
+        read(screen, c.preselected, c.preselected);
+        screen->synthesizer->stopSpeaking(SpeechBoundary::Immediate);
+        stack->popViewController(false);
+        MainQueue::runUntilIdle();
+    }
+}
+
+TEST_F(TextOptionsTest, ReadSpeaksTheShownTextWithTheChosenVoiceAtTheStoredSpeed) {
+    const QString german = "Guten Tag, wir freuen uns sehr, Sie heute in unserem Geschäft begrüßen zu dürfen.";
+    const struct {
+        QString code;
+        float speed;
+        std::optional<QString> voice;
+    } cases[] = {{"de", 1.25f, "de"}, {"no", 0.75f, "nb"}, {"xx", 1.0f, std::nullopt}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        settings().setFloat(UserSettings::shared().speechSpeedKey, c.speed);
+        TextOptionsViewController *screen = open(german + "\n");
+        ASSERT_TRUE(screen);
+        const int reads = EventLog::count("read_text");
+        std::optional<SpeechUtterance> started;
+        QObject::connect(screen->synthesizer.get(), &SpeechSynthesizer::didStart,
+                         [&] { started = screen->synthesizer->currentUtterance(); });
+        read(screen, "de", c.code);
+        ASSERT_TRUE(MainQueue::runUntil([&] { return started.has_value(); }));
+        const SpeechUtterance spoken = *started;
+        EXPECT_EQ(spoken.speechString, german);
+        EXPECT_EQ(spoken.voice ? std::optional(spoken.voice->language) : std::nullopt, c.voice)
+            << "a code without a voice speaks with the default voice";
+        EXPECT_FLOAT_EQ(spoken.rate, c.speed * SpeechUtterance::defaultSpeechRate);
+        EXPECT_EQ(EventLog::count("read_text"), reads + 1);
+        EXPECT_EQ(lastParameters("read_text"),
+                  QJsonDocument::fromJson(
+                      QString(R"({"language":"%1","length":%2})").arg(c.code).arg(german.size()).toUtf8())
+                      .object());
+        screen->synthesizer->stopSpeaking(SpeechBoundary::Immediate);
+        stack->popViewController(false);
+        MainQueue::runUntilIdle();
+    }
+}
+
+TEST_F(TextOptionsTest, SpeechStopsAtAWordWhenReadIsTappedAgainOrTheScreenIsCovered) {
+    const QString longText = QString("This sentence keeps the speech engine busy for a while. ").repeated(100) + "\n";
+    TextOptionsViewController *screen = open(longText);
+    ASSERT_TRUE(screen);
+    int cancelled = 0;
+    QObject::connect(screen->synthesizer.get(), &SpeechSynthesizer::didCancel, [&] { ++cancelled; });
+
+    read(screen, "en", "en");
+    ASSERT_TRUE(screen->synthesizer->isSpeaking());
+    screen->readButton->click();
+    EXPECT_TRUE(MainQueue::runUntil([&] { return cancelled == 1; }));
+    ASSERT_TRUE(MainQueue::runUntil([&] { return qobject_cast<LanguageSelectViewController *>(window.topViewController()); }));
+    qobject_cast<LanguageSelectViewController *>(window.topViewController())->bgTapped();
+    ASSERT_TRUE(MainQueue::runUntil([&] { return window.topViewController() == stack; }));
+
+    screen->translateButton->click(); // stops too, and the picker is then cancelled
+    ASSERT_TRUE(MainQueue::runUntil([&] { return qobject_cast<LanguageSelectViewController *>(window.topViewController()); }));
+    qobject_cast<LanguageSelectViewController *>(window.topViewController())->bgTapped();
+    ASSERT_TRUE(MainQueue::runUntil([&] { return window.topViewController() == stack; }));
+
+    read(screen, "en", "en");
+    ASSERT_TRUE(screen->synthesizer->isSpeaking());
+    stack->pushViewController(std::make_unique<ui::ViewController>(), false);
+    EXPECT_TRUE(MainQueue::runUntil([&] { return cancelled == 2; })) << "leaving the screen stops the speech";
+}
+
+TEST_F(TextOptionsTest, TranslatePreselectsTheLastTargetElseTheSourcesLanguageElseEnglish) {
+    auto kit = FakeTranslationKit::install();
+    const struct {
+        std::optional<QString> last;
+        QString text;
+        QString preselected;
+    } cases[] = {{"es", french, "es"}, {std::nullopt, french, "fr"}, {std::nullopt, "1234\n", "en"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        if (c.last)
+            settings().setString(UserSettings::shared().lastLanguageCodeKey, *c.last);
+        else
+            settings().removeObjectForKey(UserSettings::shared().lastLanguageCodeKey);
+        TextOptionsViewController *screen = open(c.text);
+        ASSERT_TRUE(screen);
+        screen->translateButton->click();
+        LanguageSelectViewController *picker = nullptr;
+        ASSERT_TRUE(MainQueue::runUntil([&] {
+            return (picker = qobject_cast<LanguageSelectViewController *>(window.topViewController()));
+        }));
+        EXPECT_EQ(picker->currentLanguageCode, c.preselected);
+        EXPECT_EQ(picker->selectMode, LanguageSelectMode::translate);
+        picker->bgTapped();
+        ASSERT_TRUE(MainQueue::runUntil([&] { return window.topViewController() == stack; }));
+        stack->popViewController(false);
+        MainQueue::runUntilIdle();
+    }
+}
+
+TEST_F(TextOptionsTest, TranslationsStartFromTheTextAsItStoodBeforeTheFirstOne) {
+    settings().removeObjectForKey(UserSettings::shared().lastLanguageCodeKey);
+    auto kit = FakeTranslationKit::install();
+    kit->script.identifiedCode = "en";
+    TextOptionsViewController *screen = open("Hello world\n");
+    ASSERT_TRUE(screen);
+    screen->editButton->click();
+    screen->contentTextView->moveCursor(QTextCursor::End);
+    type(screen->contentTextView, "!");
+    const int successes = EventLog::count("offline_translation_success");
+
+    translate(screen, "en", "es");
+    ASSERT_TRUE(MainQueue::runUntil([&] { return screen->didTranslate; }));
+    EXPECT_EQ(screen->contentTextView->text(), "[es] Hello world!") << "edits before the first translation count";
+    EXPECT_FALSE(screen->translateAttribution->isHidden());
+    EXPECT_EQ(EventLog::count("offline_translation_success"), successes + 1);
+    EXPECT_EQ(lastParameters("translate_text"), QJsonDocument::fromJson(R"({"language":"es"})").object());
+    EXPECT_EQ(settings().stringForKey(UserSettings::shared().lastLanguageCodeKey), "es");
+
+    type(screen->contentTextView, " typed after");
+    translate(screen, "es", "de");
+    ASSERT_TRUE(MainQueue::runUntil([&] { return screen->contentTextView->text().startsWith("[de]"); }));
+    EXPECT_EQ(screen->contentTextView->text(), "[de] Hello world!") << "not the first translation, nor later edits";
+    EXPECT_EQ(kit->translatedTexts(), QStringList({"Hello world!", "Hello world!"}));
+    EXPECT_EQ(screen->originalText, "Hello world!");
+
+    // Save stores the translated text.
+    saveNew("Translated");
+    EXPECT_EQ(Persistence().scans().value(0).contents, "[de] Hello world!\n");
+}
+
+TEST_F(TextOptionsTest, WithoutEditsTheSecondTranslationStartsFromTheOpenersWholeText) {
+    auto kit = FakeTranslationKit::install();
+    TextOptionsViewController *screen = open("Hello world\n");
+    ASSERT_TRUE(screen);
+    translate(screen, settings().stringForKey(UserSettings::shared().lastLanguageCodeKey).value_or("en"), "es");
+    ASSERT_TRUE(MainQueue::runUntil([&] { return screen->didTranslate; }));
+    translate(screen, "es", "fr");
+    ASSERT_TRUE(MainQueue::runUntil([&] { return kit->translatedTexts().size() == 2; }));
+    EXPECT_EQ(kit->translatedTexts(), QStringList({"Hello world", "Hello world\n"}));
+}
+
+TEST_F(TextOptionsTest, ATranslationShowsProgressWhileItRuns) {
+    auto kit = FakeTranslationKit::install();
+    kit->script.downloadProgress = {0.25, 0.5};
+    kit->script.holdTranslation = true;
+    TextOptionsViewController *screen = open("Hello world\n");
+    ASSERT_TRUE(screen);
+    translate(screen, settings().stringForKey(UserSettings::shared().lastLanguageCodeKey).value_or("en"), "es");
+    ASSERT_TRUE(screen->progressHUD);
+    EXPECT_EQ(screen->progressHUD->title(), "Downloading Translator");
+    EXPECT_EQ(screen->progressHUD->detail(), "Please keep the app open");
+    EXPECT_TRUE(screen->progressHUD->isVisible());
+    ASSERT_TRUE(MainQueue::runUntil([&] { return screen->progressHUD->progress() == 0.5f; }))
+        << "the download's progress is shown";
+    ASSERT_TRUE(MainQueue::runUntil([&] { return kit->releaseTranslation(); }));
+    ASSERT_TRUE(MainQueue::runUntil([&] { return screen->didTranslate; }));
+    EXPECT_TRUE(MainQueue::runUntil([&] { return !screen->progressHUD->isVisible(); }));
+}
+
+TEST_F(TextOptionsTest, AFailedTranslationSaysSoAndChangesNothing) {
+    auto kit = FakeTranslationKit::install();
+    kit->script.downloadError = "the repository does not answer";
+    TextOptionsViewController *screen = open("Hello world\n");
+    ASSERT_TRUE(screen);
+    const int failures = EventLog::count("offline_translation_failure");
+    translate(screen, settings().stringForKey(UserSettings::shared().lastLanguageCodeKey).value_or("en"), "es");
+    ui::AlertController *alert = shownAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle(), "Failed to translate");
+    EXPECT_EQ(alert->message(), "It wasnt possible to translate the text. Try again later.");
+    ASSERT_EQ(alert->actions().size(), 1u);
+    EXPECT_EQ(alert->actions().front().title, "OK");
+    EXPECT_EQ(alert->actions().front().style, ui::AlertController::ActionStyle::Cancel);
+    EXPECT_EQ(EventLog::count("offline_translation_failure"), failures + 1);
+    EXPECT_TRUE(MainQueue::runUntil([&] { return !screen->progressHUD->isVisible(); })) << "the display is hidden";
+    EXPECT_EQ(kit->translatedTexts(), QStringList()) << "no translation after a failed download";
+    closeAlert("OK");
+    EXPECT_EQ(screen->contentTextView->text(), "Hello world");
+    EXPECT_EQ(screen->originalText, "Hello world\n");
+    EXPECT_FALSE(screen->didTranslate);
+    EXPECT_TRUE(screen->translateAttribution->isHidden());
+
+    screen->editButton->click();
+    type(screen->contentTextView, "A");
+    EXPECT_EQ(screen->originalText, screen->contentTextView->text()) << "edits still change the source";
+}
+
+TEST_F(TextOptionsTest, ACodeTheTranslatorDoesNotKnowIsStoredAndCountedOnly) {
+    auto kit = FakeTranslationKit::install();
+    TextOptionsViewController *screen = open("Hello world\n");
+    ASSERT_TRUE(screen);
+    const int requests = EventLog::count("translate_text");
+    translate(screen, settings().stringForKey(UserSettings::shared().lastLanguageCodeKey).value_or("en"), "la");
+    MainQueue::runUntilIdle();
+    EXPECT_EQ(settings().stringForKey(UserSettings::shared().lastLanguageCodeKey), "la");
+    EXPECT_EQ(EventLog::count("translate_text"), requests + 1);
+    EXPECT_FALSE(screen->progressHUD) << "no progress display";
+    EXPECT_EQ(kit->identifiedTexts(), QStringList());
+    EXPECT_EQ(window.topViewController(), stack) << "no alert";
+}
+
+TEST_F(TextOptionsTest, ClosingTheScreenDuringATranslationDropsItsResult) {
+    auto kit = FakeTranslationKit::install();
+    kit->script.holdTranslation = true;
+    TextOptionsViewController *screen = open("Hello world\n");
+    ASSERT_TRUE(screen);
+    QPointer<TextOptionsViewController> guard(screen);
+    translate(screen, settings().stringForKey(UserSettings::shared().lastLanguageCodeKey).value_or("en"), "es");
+    const int successes = EventLog::count("offline_translation_success");
+    const int failures = EventLog::count("offline_translation_failure");
+    stack->popViewController(false);
+    ASSERT_TRUE(MainQueue::runUntil([&] { return guard.isNull(); }));
+    ASSERT_TRUE(MainQueue::runUntil([&] { return kit->releaseTranslation(); }));
+    MainQueue::runUntilIdle();
+    EXPECT_EQ(EventLog::count("offline_translation_success"), successes);
+    EXPECT_EQ(EventLog::count("offline_translation_failure"), failures);
+    EXPECT_EQ(window.topViewController(), stack) << "no alert";
+}
+
+TEST_F(TextOptionsTest, APickerOutlivingItsScreenReportsToNobody) {
+    TextOptionsViewController *screen = open("Hello world\n");
+    ASSERT_TRUE(screen);
+    QPointer<TextOptionsViewController> guard(screen);
+    screen->readButton->click();
+    LanguageSelectViewController *picker = nullptr;
+    ASSERT_TRUE(MainQueue::runUntil([&] {
+        return (picker = qobject_cast<LanguageSelectViewController *>(window.topViewController()));
+    }));
+    stack->popViewController(false);
+    ASSERT_TRUE(MainQueue::runUntil([&] { return guard.isNull(); }));
+    EXPECT_EQ(picker->delegate, nullptr);
+    const int reads = EventLog::count("read_text");
+    QPointer<LanguageSelectViewController> gone(picker);
+    picker->actionButton->click();
+    EXPECT_TRUE(MainQueue::runUntil([&] { return gone.isNull(); }));
+    EXPECT_EQ(EventLog::count("read_text"), reads);
 }

@@ -5,6 +5,7 @@
 // (QT_QPA_PLATFORM=offscreen), with a store of its own and the bundled sample video as the camera.
 #include "CameraDevice.h"
 #include "CaptureViewController.h"
+#include "LanguageSelectViewController.h"
 #include "MainNavigationController.h"
 #include "OnboardingViewControllerV2.h"
 #include "Persistence.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -93,6 +95,17 @@ public:
         captureScreen->captureButtonTapped();
         ok &= save(*window, QStringLiteral("text-options"));
 
+        // The language picker over the text-options screen, in both modes.
+        if (auto *textOptions = qobject_cast<TextOptionsViewController *>(stack->topViewController())) {
+            for (const bool translate : {false, true}) {
+                translate ? textOptions->translateTapped() : textOptions->readTapped();
+                ok &= save(*window, translate ? QStringLiteral("language-picker-translate") : QStringLiteral("language-picker-read"));
+                if (auto *picker = qobject_cast<LanguageSelectViewController *>(window->topViewController()))
+                    picker->bgTapped();
+                runFor(600);
+            }
+        }
+
         Persistence().setScans({{QStringLiteral("Invoice 2041"), QStringLiteral("Invoice 2041 Total 12.50\n"), Date::now()},
                                 {QStringLiteral("Recipe"), QStringLiteral("Flour 200 g\n"),
                                  Date(Date::now().timeIntervalSinceReferenceDate - 86400 * 3)}});
@@ -150,5 +163,16 @@ int main(int argc, char **argv) {
         ok &= shooter.captureWithoutCamera();
         ok &= shooter.translationModels();
     }
+
+    // The desktop widgets, drawn by their host from the same store, with and without margins.
+    for (const char *family : {"small", "medium", "large"})
+        for (const char *style : {"1", "2"}) {
+            const QString path = QStringLiteral("%1/widget-%2-%3.png").arg(out, QLatin1String(family), QLatin1String(style));
+            const bool written = QProcess::execute(QStringLiteral(LUMQUIST_WIDGET_HOST),
+                                                   {QStringLiteral("--render"), QLatin1String(family),
+                                                    QStringLiteral("--style"), QLatin1String(style), path}) == 0;
+            std::printf("%s %s\n", written ? "wrote" : "could not write", qPrintable(path));
+            ok &= written;
+        }
     return ok ? 0 : 1;
 }

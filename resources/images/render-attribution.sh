@@ -13,3 +13,14 @@ convert -size 360x48 xc:none \
   -stroke none -fill white -pointsize 20 -gravity West -annotate +48+0 "Recognised on this device" \
   -trim +repage -bordercolor none -border 2 \
   -strip PNG32:onDeviceAttribution.png
+
+# translateAttribution: a speech bubble holding "A→" then "Translated on this device with
+# Apertium", white on transparent: the engine that made the translation, named where it is shown.
+convert -size 460x48 xc:none \
+  -fill none -stroke white -strokewidth 3 -draw "roundrectangle 4,6 38,36 6,6" \
+  -draw "polyline 12,36 10,44 20,36" \
+  -font DejaVu-Sans-Bold -stroke none -fill white -pointsize 17 -gravity NorthWest -annotate +10+9 "A" \
+  -strokewidth 2 -stroke white -draw "line 25,21 33,21" -draw "polyline 30,18 33,21 30,24" \
+  -font DejaVu-Sans -stroke none -fill white -pointsize 20 -gravity West -annotate +48+0 "Translated on this device with Apertium" \
+  -trim +repage -bordercolor none -border 2 \
+  -strip PNG32:translateAttribution.png

@@ -1,0 +1,218 @@
+#include "SpeechSynthesizer.h"
+
+#include "SpeechLogging.h"
+#include "DispatchQueue.h"
+#include "SpeechRenderer.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QElapsedTimer>
+#include <QMediaDevices>
+#include <QPointer>
+#include <QTimer>
+
+#include <deque>
+#include <mutex>
+
+namespace {
+
+// Small, so that what has been handed to the output is close to what has been heard, and a stop
+// at a word boundary is heard there.
+constexpr int outputBufferMilliseconds = 100;
+constexpr int pumpIntervalMilliseconds = 10;
+// An output that stops taking samples must not keep the utterance going for ever.
+constexpr qint64 drainGraceMilliseconds = 1000;
+
+void sayOnceThatNothingIsHeard() {
+    static std::once_flag once;
+    std::call_once(once, [] { qCWarning(lcSpeech) << "No audio output: speech completes silently"; });
+}
+
+} // namespace
+
+class SpeechSynthesizer::Impl {
+public:
+    Impl(SpeechSynthesizer *owner, Output output) : q(owner), output(output) {
+        timer.setInterval(pumpIntervalMilliseconds);
+        QObject::connect(&timer, &QTimer::timeout, q, [this] { pump(); });
+    }
+
+    ~Impl() {
+        if (stream)
+            stream->cancel();
+        sink.reset();
+    }
+
+    void start();
+    void pump();
+    void finish();
+    std::int64_t playedSamples() const;
+    void openSink(int sampleRate);
+
+    SpeechSynthesizer *q;
+    const Output output;
+    std::deque<SpeechUtterance> pending;
+    std::optional<SpeechUtterance> current;
+    std::shared_ptr<SpeechStream> stream;
+    std::unique_ptr<QAudioSink> sink;
+    QIODevice *device = nullptr; // the sink's, while it plays
+    std::int64_t written = 0;
+    bool started = false;
+    bool stopping = false;
+    QElapsedTimer draining; // since everything playable was handed to the output
+    QTimer timer;
+};
+
+void SpeechSynthesizer::Impl::openSink(int sampleRate) {
+    if (output == Output::Silent)
+        return;
+    const QAudioDevice out = QMediaDevices::defaultAudioOutput();
+    if (out.isNull()) {
+        sayOnceThatNothingIsHeard();
+        return;
+    }
+    QAudioFormat format;
+    format.setSampleRate(sampleRate);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    if (!out.isFormatSupported(format)) {
+        qCWarning(lcSpeech) << "The audio output cannot play the speech format; speech completes silently";
+        return;
+    }
+    sink = std::make_unique<QAudioSink>(out, format);
+    sink->setBufferSize(qsizetype(sampleRate) * 2 * outputBufferMilliseconds / 1000);
+    device = sink->start();
+    if (!device || sink->error() != QAudio::NoError) {
+        sayOnceThatNothingIsHeard();
+        sink.reset();
+        device = nullptr;
+    }
+}
+
+void SpeechSynthesizer::Impl::start() {
+    if (current || pending.empty())
+        return;
+    current = std::move(pending.front());
+    pending.pop_front();
+    SpeechRenderer &renderer = SpeechRenderer::shared();
+    stream = std::make_shared<SpeechStream>(renderer.sampleRate());
+    written = 0;
+    started = false;
+    stopping = false;
+    draining.invalidate();
+    if (renderer.sampleRate() > 0)
+        openSink(renderer.sampleRate());
+    // The worker wakes the main thread when it has rendered more; one wake-up at a time is enough.
+    auto wakePending = std::make_shared<std::atomic<bool>>(false);
+    QPointer<SpeechSynthesizer> self(q);
+    std::weak_ptr<SpeechStream> target = stream;
+    auto progress = [self, wakePending, target] {
+        if (wakePending->exchange(true))
+            return;
+        DispatchQueue::main().async([self, wakePending, target] {
+            wakePending->store(false);
+            if (self && self->d->stream && self->d->stream == target.lock())
+                self->d->pump();
+        });
+    };
+    const std::optional<QString> voice =
+        current->voice ? std::optional(current->voice->identifier) : std::nullopt;
+    renderer.render(stream, current->speechString, voice, SpeechRenderer::wordsPerMinute(current->rate),
+                    std::move(progress));
+    timer.start();
+}
+
+std::int64_t SpeechSynthesizer::Impl::playedSamples() const {
+    if (!sink)
+        return written;
+    const qsizetype queuedBytes = std::max<qsizetype>(0, sink->bufferSize() - sink->bytesFree());
+    return std::max<std::int64_t>(0, written - queuedBytes / 2);
+}
+
+void SpeechSynthesizer::Impl::pump() {
+    if (!stream)
+        return;
+    const std::int64_t available = stream->availableSamples();
+    if (!started && available > 0) {
+        started = true;
+        emit q->didStart();
+        if (!stream)
+            return; // stopped from a handler
+    }
+    if (sink && device) {
+        const std::int64_t room = sink->bytesFree() / 2;
+        if (room > 0 && written < available) {
+            const QByteArray bytes = stream->read(written, room);
+            const qint64 taken = device->write(bytes);
+            if (taken > 0)
+                written += taken / 2;
+        }
+        if (sink->error() == QAudio::OpenError || sink->error() == QAudio::FatalError) {
+            sayOnceThatNothingIsHeard();
+            sink.reset();
+            device = nullptr;
+        }
+    } else {
+        written = available;
+    }
+    if (!stream->isComplete())
+        return;
+    const std::int64_t end = stream->availableSamples();
+    if (written >= end && !draining.isValid())
+        draining.start();
+    const qint64 outputMilliseconds = qint64(outputBufferMilliseconds) + drainGraceMilliseconds;
+    if (playedSamples() >= end || (draining.isValid() && draining.elapsed() > outputMilliseconds))
+        finish();
+}
+
+void SpeechSynthesizer::Impl::finish() {
+    timer.stop();
+    if (sink) {
+        sink->stop();
+        sink.reset();
+        device = nullptr;
+    }
+    stream.reset();
+    current.reset();
+    const bool cancelled = stopping;
+    stopping = false;
+    QPointer<SpeechSynthesizer> self(q);
+    if (cancelled)
+        emit q->didCancel();
+    else
+        emit q->didFinish();
+    if (self)
+        start();
+}
+
+SpeechSynthesizer::SpeechSynthesizer(QObject *parent, Output output)
+    : QObject(parent), d(std::make_unique<Impl>(this, output)) {}
+
+SpeechSynthesizer::~SpeechSynthesizer() = default;
+
+void SpeechSynthesizer::speak(const SpeechUtterance &utterance) {
+    d->pending.push_back(utterance);
+    d->start();
+}
+
+bool SpeechSynthesizer::stopSpeaking(SpeechBoundary boundary) {
+    if (!d->current && d->pending.empty())
+        return false;
+    d->pending.clear();
+    if (!d->stream)
+        return true;
+    d->stopping = true;
+    if (boundary == SpeechBoundary::Immediate) {
+        d->stream->cancel();
+        d->finish();
+    } else {
+        d->stream->stopAtWordBoundary(d->playedSamples());
+        d->pump();
+    }
+    return true;
+}
+
+bool SpeechSynthesizer::isSpeaking() const { return d->current.has_value() || !d->pending.empty(); }
+
+std::optional<SpeechUtterance> SpeechSynthesizer::currentUtterance() const { return d->current; }

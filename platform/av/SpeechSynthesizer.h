@@ -1,0 +1,44 @@
+#pragma once
+
+#include "SpeechUtterance.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+enum class SpeechBoundary { Immediate, Word };
+
+// Speaks utterances one after another: rendered off the main thread by the shared speech engine,
+// played on the default audio output. Without an audio output the utterances complete silently
+// (said once on the console). Lives on the main thread; nothing outlives it that could call it.
+class SpeechSynthesizer : public QObject {
+    Q_OBJECT
+public:
+    enum class Output {
+        Device, // the default audio output, or silence when there is none
+        Silent, // rendered, never played
+    };
+
+    explicit SpeechSynthesizer(QObject *parent = nullptr, Output output = Output::Device);
+    ~SpeechSynthesizer() override;
+
+    // Queued after what is being spoken.
+    void speak(const SpeechUtterance &utterance);
+    // Drops what is queued; Word lets the word being spoken finish. Answers whether anything was
+    // being spoken.
+    bool stopSpeaking(SpeechBoundary boundary);
+    bool isSpeaking() const;
+    // The utterance being spoken.
+    std::optional<SpeechUtterance> currentUtterance() const;
+
+signals:
+    // The first samples of an utterance are rendered.
+    void didStart();
+    void didFinish();
+    void didCancel();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> d;
+};

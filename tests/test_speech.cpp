@@ -1,0 +1,201 @@
+#include "AudioSession.h"
+#include "MainQueue.h"
+#include "SpeakLanguages.h"
+#include "SpeechRenderer.h"
+#include "SpeechStream.h"
+#include "SpeechSynthesisVoice.h"
+#include "SpeechSynthesizer.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace {
+
+// Renders the text into a stream and waits until the engine is done with it.
+std::shared_ptr<SpeechStream> rendered(const QString &text, float rate = SpeechUtterance::defaultSpeechRate,
+                                       const QString &language = QStringLiteral("en")) {
+    SpeechRenderer &renderer = SpeechRenderer::shared();
+    auto stream = std::make_shared<SpeechStream>(renderer.sampleRate());
+    auto done = std::make_shared<std::promise<void>>();
+    auto once = std::make_shared<std::once_flag>();
+    const auto voice = SpeechSynthesisVoice::voiceWithLanguage(language);
+    // Progress is reported until the end; the stream may be complete before the last report.
+    renderer.render(stream, text, voice ? std::optional(voice->identifier) : std::nullopt,
+                    SpeechRenderer::wordsPerMinute(rate), [stream, done, once] {
+                        if (stream->isComplete())
+                            std::call_once(*once, [&] { done->set_value(); });
+                    });
+    done->get_future().wait();
+    return stream;
+}
+
+const QString fiveWords = QStringLiteral("one two three four five");
+const QString longText = QStringLiteral(
+    "This text is long enough to keep the speech engine busy for a good while, sentence after sentence. ");
+
+} // namespace
+
+TEST(SpeechVoices, EachCodeFindsTheEnginesVoiceForItsLanguage) {
+    const struct {
+        const char *tag;
+        std::optional<QString> language;
+    } cases[] = {
+        {"en", "en"}, {"EN", "en"},      {"en-US", "en-us"}, {"no", "nb"},  {"zh", "cmn"},
+        {"fr", "fr"}, {"fr-XX", "fr"},   {"xx", std::nullopt}, {"", std::nullopt}, {"la-Latn", "la"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tag);
+        const auto voice = SpeechSynthesisVoice::voiceWithLanguage(QString::fromLatin1(c.tag));
+        ASSERT_EQ(voice.has_value(), c.language.has_value());
+        if (voice) {
+            EXPECT_EQ(voice->language, *c.language);
+            EXPECT_FALSE(voice->identifier.isEmpty());
+        }
+    }
+}
+
+TEST(SpeechVoices, EveryLanguageTheUserCanPickHasAVoice) {
+    for (const QString &code : SpeakLanguages::languagesByCode().keys())
+        EXPECT_TRUE(SpeechSynthesisVoice::voiceWithLanguage(code)) << code.toStdString();
+}
+
+TEST(SpeechRate, TheDefaultRateIsTheEnginesNormalSpeedAndOthersScale) {
+    const struct {
+        float rate;
+        int wordsPerMinute;
+    } cases[] = {
+        {0.5f, 175}, {0.5f * 0.75f, 131}, {0.5f * 1.25f, 219}, {1.0f, 350}, {0.0f, 80}, {2.0f, 450},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SpeechRenderer::wordsPerMinute(c.rate), c.wordsPerMinute) << c.rate;
+
+    const auto slow = rendered(fiveWords, 0.5f * 0.75f);
+    const auto fast = rendered(fiveWords, 0.5f * 1.25f);
+    const double ratio = double(slow->availableSamples()) / double(fast->availableSamples());
+    EXPECT_GT(ratio, 1.3) << "slow speech lasts longer";
+    EXPECT_LT(ratio, 2.0);
+}
+
+TEST(SpeechStream, StoppingKeepsTheWordBeingPlayedAndDropsTheRest) {
+    const auto full = rendered(fiveWords);
+    const std::vector<std::int64_t> words = full->wordStarts();
+    ASSERT_EQ(words.size(), 5u);
+    const QByteArray all = full->read(0, full->availableSamples());
+
+    // Replays the render into a fresh stream and stops it in the middle of the second word.
+    SpeechStream stream(full->sampleRate());
+    const auto *samples = reinterpret_cast<const std::int16_t *>(all.constData());
+    for (std::int64_t start : words)
+        stream.addWordStart(start);
+    stream.append(samples, std::size_t(all.size() / 2));
+    stream.finishRendering();
+    stream.stopAtWordBoundary((words[1] + words[2]) / 2);
+    EXPECT_EQ(stream.end(), words[2]);
+    EXPECT_EQ(stream.availableSamples(), words[2]);
+    EXPECT_EQ(stream.read(0, 1 << 30), all.left(qsizetype(words[2]) * 2)) << "the second word is whole";
+
+    // On a word's first sample, that word is the one being played.
+    SpeechStream atStart(full->sampleRate());
+    for (std::int64_t start : words)
+        atStart.addWordStart(start);
+    atStart.append(samples, std::size_t(all.size() / 2));
+    atStart.stopAtWordBoundary(words[3]);
+    EXPECT_EQ(atStart.end(), words[4]);
+
+    // In the last word, the stop lets it play to its end.
+    SpeechStream last(full->sampleRate());
+    for (std::int64_t start : words)
+        last.addWordStart(start);
+    last.append(samples, std::size_t(all.size() / 2));
+    last.finishRendering();
+    last.stopAtWordBoundary(words[4] + 1);
+    EXPECT_EQ(last.availableSamples(), all.size() / 2);
+}
+
+TEST(SpeechStream, AStopAheadOfTheRenderEndsAtTheNextWordRendered) {
+    const std::vector<std::int16_t> piece(100, 7);
+    SpeechStream stream(22050);
+    stream.addWordStart(0);
+    EXPECT_TRUE(stream.append(piece.data(), piece.size()));
+    stream.stopAtWordBoundary(50);
+    EXPECT_FALSE(stream.end()) << "the next word is not rendered yet";
+    EXPECT_FALSE(stream.isComplete());
+    EXPECT_TRUE(stream.append(piece.data(), piece.size()));
+    stream.addWordStart(250);
+    EXPECT_EQ(stream.end(), 250);
+    EXPECT_FALSE(stream.append(piece.data(), piece.size())) << "rendering stops at the cut";
+    EXPECT_TRUE(stream.isComplete());
+    EXPECT_EQ(stream.availableSamples(), 250);
+}
+
+TEST(SpeechStream, ARealRenderStopsWhereTheStopSaid) {
+    SpeechRenderer &renderer = SpeechRenderer::shared();
+    auto stream = std::make_shared<SpeechStream>(renderer.sampleRate());
+    auto done = std::make_shared<std::promise<void>>();
+    auto stopped = std::make_shared<std::once_flag>();
+    auto finished = std::make_shared<std::once_flag>();
+    // Stops as soon as the first samples are there, from the worker itself, as a player might.
+    renderer.render(stream, longText.repeated(20), std::nullopt, SpeechRenderer::wordsPerMinute(0.5f),
+                    [stream, done, stopped, finished] {
+                        if (stream->availableSamples() > 0)
+                            std::call_once(*stopped, [&] { stream->stopAtWordBoundary(0); });
+                        if (stream->isComplete())
+                            std::call_once(*finished, [&] { done->set_value(); });
+                    });
+    ASSERT_EQ(done->get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const std::vector<std::int64_t> words = stream->wordStarts();
+    ASSERT_GE(words.size(), 2u);
+    EXPECT_EQ(stream->end(), words[1]) << "only the first word is kept";
+    EXPECT_EQ(stream->availableSamples(), words[1]);
+}
+
+TEST(SpeechSynthesizer, SpeaksSilentlyWithoutAnOutputAndFinishes) {
+    for (const auto output : {SpeechSynthesizer::Output::Silent, SpeechSynthesizer::Output::Device}) {
+        SpeechSynthesizer synthesizer(nullptr, output);
+        bool started = false, finished = false;
+        QObject::connect(&synthesizer, &SpeechSynthesizer::didStart, [&] { started = true; });
+        QObject::connect(&synthesizer, &SpeechSynthesizer::didFinish, [&] { finished = true; });
+        SpeechUtterance utterance(QStringLiteral("Hello"));
+        utterance.voice = SpeechSynthesisVoice::voiceWithLanguage(QStringLiteral("en-US"));
+        EXPECT_TRUE(AudioSession::sharedInstance().setCategory(AudioSession::Category::Playback));
+        synthesizer.speak(utterance);
+        EXPECT_TRUE(synthesizer.isSpeaking());
+        ASSERT_TRUE(synthesizer.currentUtterance());
+        EXPECT_EQ(synthesizer.currentUtterance()->speechString, "Hello");
+        // With an audio device this takes as long as the word; without, as long as rendering.
+        ASSERT_TRUE(MainQueue::runUntil([&] { return finished; }, std::chrono::seconds(10)));
+        EXPECT_TRUE(started);
+        EXPECT_FALSE(synthesizer.isSpeaking());
+    }
+}
+
+TEST(SpeechSynthesizer, StopAtAWordBoundaryCancelsAndTheNextUtteranceSpeaks) {
+    SpeechSynthesizer synthesizer(nullptr, SpeechSynthesizer::Output::Silent);
+    int finished = 0, cancelled = 0;
+    QObject::connect(&synthesizer, &SpeechSynthesizer::didFinish, [&] { ++finished; });
+    QObject::connect(&synthesizer, &SpeechSynthesizer::didCancel, [&] { ++cancelled; });
+    synthesizer.speak(SpeechUtterance(longText.repeated(50)));
+    synthesizer.speak(SpeechUtterance(QStringLiteral("queued and dropped")));
+    EXPECT_TRUE(synthesizer.stopSpeaking(SpeechBoundary::Word));
+    ASSERT_TRUE(MainQueue::runUntil([&] { return cancelled == 1; }, std::chrono::seconds(10)));
+    EXPECT_FALSE(synthesizer.isSpeaking()) << "what was queued is dropped";
+    EXPECT_FALSE(synthesizer.stopSpeaking(SpeechBoundary::Word)) << "nothing left to stop";
+
+    synthesizer.speak(SpeechUtterance(QStringLiteral("again")));
+    ASSERT_TRUE(MainQueue::runUntil([&] { return finished == 1; }, std::chrono::seconds(10)));
+    EXPECT_EQ(cancelled, 1);
+}
+
+TEST(SpeechSynthesizer, DestroyedMidSpeechLeavesTheEngineReady) {
+    {
+        auto synthesizer = std::make_unique<SpeechSynthesizer>(nullptr, SpeechSynthesizer::Output::Device);
+        bool started = false;
+        QObject::connect(synthesizer.get(), &SpeechSynthesizer::didStart, [&] { started = true; });
+        synthesizer->speak(SpeechUtterance(longText.repeated(50)));
+        ASSERT_TRUE(MainQueue::runUntil([&] { return started; }));
+    }
+    MainQueue::runUntilIdle();
+    const auto after = rendered(fiveWords);
+    EXPECT_EQ(after->wordStarts().size(), 5u);
+}

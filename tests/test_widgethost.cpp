@@ -1,0 +1,316 @@
+// The widget host with the real extension plug-in: placing, moving, configuring and removing
+// widgets, the autostart entry, reloads on the app's signal, clicks, and the command line.
+#include "AppLinkOpener.h"
+#include "AutostartEntry.h"
+#include "DeepLink.h"
+#include "MainQueue.h"
+#include "PersistedScan.h"
+#include "TestEnvironment.h"
+#include "ViewLayout.h"
+#include "WidgetCenter.h"
+#include "WidgetExtension.h"
+#include "WidgetHost.h"
+#include "WidgetPersistence.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace widgetkit;
+
+namespace {
+
+const WidgetConfiguration &extensionWidget() {
+    static const std::optional<WidgetExtension> extension = [] {
+        QString error;
+        auto loaded = WidgetExtension::load(QStringLiteral(LUMQUIST_WIDGET_EXTENSION), &error);
+        if (!loaded)
+            ADD_FAILURE() << error.toStdString();
+        return loaded;
+    }();
+    return *extension->widget();
+}
+
+void storeScans(const QList<PersistedScan> &scans) {
+    WidgetPersistence::shared().userDefaults->setData(WidgetPersistence::shared().accessKey,
+                                                      *PersistedScan::encodeArray(scans));
+}
+
+QStringList textsOf(const WidgetWindow *window) {
+    QStringList texts;
+    if (window->layout())
+        for (const Placement &placement : window->layout()->placements())
+            if (placement.kind == ViewKind::text)
+                texts.append(placement.lines.join(QLatin1Char('\n')));
+    return texts;
+}
+
+std::vector<QRectF> linkFrames(const WidgetWindow *window) {
+    std::vector<QRectF> frames;
+    for (const Placement &placement : window->layout()->placements())
+        if (placement.kind == ViewKind::link)
+            frames.push_back(placement.frame);
+    return frames;
+}
+
+void click(QWidget *widget, QPointF at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+void drag(QWidget *widget, QPointF from, QPoint by) {
+    QMouseEvent press(QEvent::MouseButtonPress, from, widget->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    const QPointF to = from + by;
+    QMouseEvent move(QEvent::MouseMove, to, widget->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    // The window has moved under the pointer: it is back where it was pressed.
+    QMouseEvent release(QEvent::MouseButtonRelease, from, widget->mapToGlobal(from), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+QAction *findAction(QMenu *menu, const QString &text) {
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+        if (action->menu())
+            if (QAction *found = findAction(action->menu(), text))
+                return found;
+    }
+    return nullptr;
+}
+
+class WidgetHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        WidgetPersistence::shared().userDefaults->removeObjectForKey(WidgetPersistence::shared().accessKey);
+    }
+
+    std::unique_ptr<WidgetHost> makeHost() {
+        return std::make_unique<WidgetHost>(extensionWidget(), WidgetHostSettings(settingsPath()),
+                                            AutostartEntry(autostartPath(), QStringLiteral("/opt/my apps/lumquist-widgets")));
+    }
+    QString settingsPath() const { return folder.filePath(QStringLiteral("widgets.conf")); }
+    QString autostartPath() const { return folder.filePath(QStringLiteral("autostart/lumquist-widgets.desktop")); }
+
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+TEST(WidgetExtension, TheHostFindsTheOneEntryAndTheDeclaration) {
+    const WidgetConfiguration &widget = extensionWidget();
+    EXPECT_EQ(widget.kind, QStringLiteral("LumquistWidget"));
+
+    QString error;
+    EXPECT_FALSE(WidgetExtension::load(QStringLiteral("/nonexistent/extension.so"), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(WidgetHostTest, PlacedWidgetsComeBackWithTheirSizeStyleAndPosition) {
+    QList<PlacedWidget> before;
+    {
+        auto host = makeHost();
+        host->start();
+        EXPECT_TRUE(host->windows().empty());
+        host->placeFirstWidget();
+        ASSERT_EQ(host->windows().size(), 1u);
+        EXPECT_EQ(host->windows().front()->placedWidget().family, WidgetFamily::systemMedium);
+        WidgetWindow *small = host->place(WidgetFamily::systemSmall);
+        EXPECT_EQ(small->size(), QSize(170, 170));
+        EXPECT_NE(small->pos(), host->windows().front()->pos()) << "not hidden under the first";
+        EXPECT_TRUE(small->windowFlags() & Qt::WindowStaysOnBottomHint);
+        EXPECT_TRUE(small->windowFlags() & Qt::FramelessWindowHint);
+
+        const QPoint start = small->pos();
+        drag(small, QPointF(20, 20), QPoint(40, 30));
+        EXPECT_EQ(small->pos(), start + QPoint(40, 30));
+
+        auto menu = host->contextMenu(small);
+        QAction *without = findAction(menu.get(), QStringLiteral("Without margins"));
+        ASSERT_TRUE(without);
+        without->trigger();
+        EXPECT_EQ(small->placedWidget().configuration.value(QStringLiteral("style")).toLongLong(), 2);
+        for (const Placement &placement : small->layout()->placements())
+            EXPECT_NE(placement.kind, ViewKind::shape) << "the new timeline draws no margins";
+        for (WidgetWindow *window : host->windows())
+            before.append(window->placedWidget());
+    }
+    auto again = makeHost();
+    again->start();
+    again->placeFirstWidget(); // places nothing: widgets are there
+    QList<PlacedWidget> after;
+    for (WidgetWindow *window : again->windows())
+        after.append(window->placedWidget());
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(again->windows()[1]->pos(), *after[1].position);
+}
+
+TEST_F(WidgetHostTest, RemovingTheLastWidgetFromItsMenuSaysSo) {
+    auto host = makeHost();
+    host->start();
+    WidgetWindow *large = host->place(WidgetFamily::systemLarge);
+    WidgetWindow *small = host->place(WidgetFamily::systemSmall);
+    bool lastRemoved = false;
+    QObject::connect(host.get(), &WidgetHost::lastWidgetRemoved, [&] { lastRemoved = true; });
+
+    findAction(host->contextMenu(large).get(), QStringLiteral("Remove Widget"))->trigger();
+    ASSERT_EQ(host->windows().size(), 1u);
+    EXPECT_EQ(host->windows().front(), small);
+    EXPECT_EQ(WidgetHostSettings(settingsPath()).placedWidgets().size(), 1);
+    EXPECT_FALSE(lastRemoved);
+
+    findAction(host->contextMenu(small).get(), QStringLiteral("Remove Widget"))->trigger();
+    EXPECT_TRUE(host->windows().empty());
+    EXPECT_TRUE(lastRemoved);
+    EXPECT_TRUE(WidgetHostSettings(settingsPath()).placedWidgets().isEmpty());
+}
+
+TEST_F(WidgetHostTest, StartAtLoginWritesAndRemovesTheAutostartEntry) {
+    auto host = makeHost();
+    host->start();
+    WidgetWindow *window = host->place(WidgetFamily::systemSmall);
+    auto menu = host->contextMenu(window);
+    QAction *login = findAction(menu.get(), QStringLiteral("Start at login"));
+    ASSERT_TRUE(login);
+    EXPECT_FALSE(login->isChecked());
+    login->trigger();
+    ASSERT_TRUE(QFile::exists(autostartPath()));
+    QSettings entry(autostartPath(), QSettings::IniFormat);
+    EXPECT_EQ(entry.value(QStringLiteral("Desktop Entry/Type")).toString(), QStringLiteral("Application"));
+    QFile file(autostartPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("\nExec=\"/opt/my apps/lumquist-widgets\"\n"));
+
+    menu = host->contextMenu(window);
+    login = findAction(menu.get(), QStringLiteral("Start at login"));
+    EXPECT_TRUE(login->isChecked());
+    login->trigger();
+    EXPECT_FALSE(QFile::exists(autostartPath()));
+}
+
+TEST(AutostartEntry, TheProgramIsOneQuotedArgumentWhateverItsCharacters) {
+    const struct {
+        const char *program;
+        const char *exec;
+    } cases[] = {
+        {"/usr/bin/lumquist-widgets", R"("/usr/bin/lumquist-widgets")"},
+        {"/home/a b/w", R"("/home/a b/w")"},
+        {R"x(/x/"$(rm -rf ~)"`id`/w)x", R"x("/x/\\"\\$(rm -rf ~)\\"\\`id\\`/w")x"},
+        {"/x/100%/w\\", R"("/x/100%%/w\\\\")"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AutostartEntry::execArgument(QString::fromUtf8(c.program)), QString::fromUtf8(c.exec)) << c.program;
+}
+
+TEST_F(WidgetHostTest, TheAppsReloadRebuildsEveryWidgetAndAClickOpensTheRowOrTheWidget) {
+    auto host = makeHost();
+    std::vector<QUrl> opened;
+    host->setURLOpener([&](const QUrl &url) { opened.push_back(url); });
+    host->start();
+    WidgetWindow *medium = host->place(WidgetFamily::systemMedium);
+    WidgetWindow *small = host->place(WidgetFamily::systemSmall);
+    EXPECT_EQ(textsOf(medium), QStringList({QStringLiteral("No Scans"), QStringLiteral("Open the app")}));
+    click(small, QPointF(85, 85));
+    EXPECT_TRUE(opened.empty()) << "the empty state opens nothing";
+
+    const QList<PersistedScan> scans{{QStringLiteral("Newest"), QStringLiteral("n\n"), Date(700000000.125)},
+                                     {QStringLiteral("Older"), QStringLiteral("o\n"), Date(690000000.5)}};
+    storeScans(scans);
+    WidgetCenter::shared().reloadAllTimelines();
+    ASSERT_TRUE(MainQueue::runUntil([&] { return textsOf(medium).contains(QStringLiteral("Older")); }));
+    ASSERT_TRUE(MainQueue::runUntil([&] { return textsOf(small).contains(QStringLiteral("Newest")); }));
+    EXPECT_EQ(medium->timeline().entries.size(), 5u);
+
+    const auto rows = linkFrames(medium);
+    ASSERT_EQ(rows.size(), 2u);
+    click(medium, rows[1].center());
+    click(small, QPointF(10, 160));
+    EXPECT_EQ(opened, std::vector<QUrl>({DeepLink::url(scans[1].date), DeepLink::url(scans[0].date)}));
+}
+
+TEST(WidgetHostProgram, ListsTheDeclarationAndRendersEveryFamilyAndStyle) {
+    QProcess list;
+    list.start(QStringLiteral(LUMQUIST_WIDGET_HOST), {QStringLiteral("--list")});
+    ASSERT_TRUE(list.waitForFinished(30000));
+    EXPECT_EQ(list.exitCode(), 0) << list.readAllStandardError().toStdString();
+    EXPECT_EQ(list.readAllStandardOutput(), "kind: LumquistWidget\ndisplay name: Lumquist\n"
+                                            "description: Quick access to your saved scans\n"
+                                            "families: small, medium, large\n");
+
+    QTemporaryDir out;
+    const struct {
+        const char *family;
+        QSize size;
+    } families[] = {{"small", {340, 340}}, {"medium", {728, 340}}, {"large", {728, 764}}};
+    for (const auto &family : families)
+        for (const char *style : {"1", "2"}) {
+            const QString file = out.filePath(QStringLiteral("%1-%2.png").arg(family.family, style));
+            QProcess render;
+            render.start(QStringLiteral(LUMQUIST_WIDGET_HOST),
+                         {QStringLiteral("--render"), QString::fromLatin1(family.family), QStringLiteral("--style"),
+                          QString::fromLatin1(style), file});
+            ASSERT_TRUE(render.waitForFinished(30000));
+            EXPECT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+            EXPECT_EQ(QImage(file).size(), family.size) << family.family;
+        }
+
+    QProcess wrong;
+    wrong.start(QStringLiteral(LUMQUIST_WIDGET_HOST), {QStringLiteral("--render"), QStringLiteral("huge"),
+                                                        out.filePath(QStringLiteral("x.png"))});
+    ASSERT_TRUE(wrong.waitForFinished(30000));
+    EXPECT_NE(wrong.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("x.png"))));
+}
+
+TEST(WidgetWindow, AnEntryFallingDueRebuildsTheViewAndTheLastOneAsksForANewTimeline) {
+    int timelines = 0;
+    std::vector<int> built;
+    WidgetConfiguration widget;
+    widget.families = {WidgetFamily::systemSmall};
+    widget.placeholder = [](const TimelineProviderContext &) {
+        return AnyTimelineEntry{Date::now(), std::make_shared<const int>(-1)};
+    };
+    widget.timeline = [&](const QVariantHash &, const TimelineProviderContext &,
+                          std::function<void(Timeline<AnyTimelineEntry>)> completion) {
+        ++timelines;
+        const double now = Date::now().timeIntervalSinceReferenceDate;
+        completion({{{Date(now), std::make_shared<const int>(0)}, {Date(now + 0.2), std::make_shared<const int>(1)}},
+                    TimelineReloadPolicy::atEnd});
+    };
+    widget.content = [&](const AnyTimelineEntry &entry, WidgetFamily) {
+        built.push_back(*std::static_pointer_cast<const int>(entry.value));
+        return Text(QString::number(built.back()));
+    };
+    WidgetWindow window(widget, PlacedWidget{QStringLiteral("w"), WidgetFamily::systemSmall, {}, {}});
+    window.reloadTimeline();
+    EXPECT_EQ(timelines, 1);
+    EXPECT_EQ(built, std::vector<int>({0}));
+
+    ASSERT_TRUE(MainQueue::runUntil([&] { return timelines == 2; }));
+    EXPECT_EQ(built, std::vector<int>({0, 1, 0})) << "the second entry, then the new timeline's first";
+}
+
+TEST(AppLinkOpener, OnlyTheAppsOwnLinksGoToTheApp) {
+    // No app runs in this process's folders, and the program to start does not exist: a link of
+    // the app is tried and fails; any other link is refused before anything is tried.
+    QTemporaryDir folder;
+    const QString marker = folder.filePath(QStringLiteral("started"));
+    const AppLinkOpener opener(QStringLiteral("/nonexistent/lumquist"));
+    EXPECT_FALSE(opener.open(QUrl(QStringLiteral("lumquist://deeplink/700000000.5"))));
+    EXPECT_FALSE(opener.open(QUrl(QStringLiteral("file:///bin/sh"))));
+    EXPECT_FALSE(opener.open(QUrl(QStringLiteral("https://example.com/;touch ") + marker)));
+    EXPECT_FALSE(QFile::exists(marker));
+}

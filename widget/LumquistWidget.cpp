@@ -1,0 +1,22 @@
+#include "LumquistWidget.h"
+
+#include "IntentConfiguration.h"
+#include "LumquistWidgetEntryView.h"
+#include "Provider.h"
+#include "WidgetPersistence.h"
+
+using namespace widgetkit;
+
+WidgetConfiguration LumquistWidget::body() const {
+    auto content = [](const SimpleEntry &entry, WidgetFamily family) {
+        return LumquistWidgetEntryView{family, entry, WidgetPersistence::shared().loadScans()}.body();
+    };
+    WidgetConfiguration configuration =
+        IntentConfiguration(kind, QStringLiteral(":/widget/MarginStyleIntent.intentdefinition.json"), Provider(),
+                            std::function<View(const SimpleEntry &, WidgetFamily)>(content))
+            .configurationDisplayName(LocalizedStringKey(QStringLiteral("Lumquist")))
+            .description(LocalizedStringKey(QStringLiteral("Quick access to your saved scans")))
+            .supportedFamilies({WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge});
+    configuration.assetPrefix = QStringLiteral(":/widget/");
+    return configuration;
+}
