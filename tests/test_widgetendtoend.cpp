@@ -40,7 +40,7 @@ TEST(WidgetEndToEnd, ASavedScanShowsOnTheWidgetAndAClickOpensItInTheApp) {
     Persistence().setScans({});
     AppDelegate delegate;
     ui::SingleInstance instance;
-    ASSERT_TRUE(instance.listen());
+    ASSERT_EQ(instance.start(QUrl()), ui::SingleInstance::Start::Running);
     QObject::connect(&instance, &ui::SingleInstance::received, [&](const QUrl &url) { delegate.openURL(url); });
     auto capture = instantiateFromStoryboard<CaptureViewController>();
     ASSERT_TRUE(capture);
