@@ -44,8 +44,8 @@ QString shortestText(float value) {
 
 } // namespace
 
-CaptureViewController::CaptureViewController(QObject *parent)
-    : ui::ViewController(parent), delegateHandle(this, [](VideoCaptureDelegate *) {}) {}
+CaptureViewController::CaptureViewController(Services services, QObject *parent)
+    : ui::ViewController(parent), services(std::move(services)), delegateHandle(this, [](VideoCaptureDelegate *) {}) {}
 
 CaptureViewController::~CaptureViewController() {
     // No frame may reach this screen once it starts going: the camera and its queue go first.
@@ -57,7 +57,7 @@ CaptureViewController::~CaptureViewController() {
 }
 
 std::shared_ptr<TextRecognizer> CaptureViewController::textRecognizer() {
-    std::call_once(recognizerCreated, [this] { recognizer = TextRecognizer::shared(); });
+    std::call_once(recognizerCreated, [this] { recognizer = services.textRecognizer(); });
     return recognizer;
 }
 
@@ -93,7 +93,7 @@ void CaptureViewController::loadView() {
 void CaptureViewController::viewDidLoad() { setUpVideoCapture(); }
 
 void CaptureViewController::setUpVideoCapture() {
-    videoCapture = std::make_unique<VideoCapture>();
+    videoCapture = std::make_unique<VideoCapture>(services.cameraDevice);
     videoCapture->delegate = delegateHandle;
     videoCapture->fps = 5;
     QPointer<CaptureViewController> self(this);

@@ -3,6 +3,7 @@
 #include "AppFileOpenerDelegate.h"
 #include "DrawingView.h"
 #include "RecognizedText.h"
+#include "Services.h"
 #include "SlicerView.h"
 #include "TextRecognizer.h"
 #include "VideoCapture.h"
@@ -31,8 +32,10 @@ class CaptureViewController : public ui::ViewController,
                               public ui::ImagePickerDelegate {
     Q_OBJECT
 public:
-    explicit CaptureViewController(QObject *parent = nullptr);
+    explicit CaptureViewController(Services services = {}, QObject *parent = nullptr);
     ~CaptureViewController() override;
+
+    const Services services;
 
     QPointer<QPushButton> searchButton;
     QPointer<QWidget> videoPreviewView;

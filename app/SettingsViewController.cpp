@@ -13,20 +13,17 @@
 
 Q_LOGGING_CATEGORY(lcSettings, "lumquist.settings")
 
-namespace {
+SettingsViewController::SettingsViewController(Services services, QObject *parent)
+    : ui::ViewController(parent), services(std::move(services)) {}
 
 // Opens an address of the maker's, or says why not.
-void openAddress(const std::optional<QUrl> &url, const QString &key) {
+void SettingsViewController::openAddress(const std::optional<QUrl> &url, const QString &key) const {
     if (!url) {
         qCWarning(lcSettings) << "the preference" << key << "does not hold a URL";
         return;
     }
-    ui::Application::open(*url);
+    services.openURL(*url);
 }
-
-} // namespace
-
-SettingsViewController::SettingsViewController(QObject *parent) : ui::ViewController(parent) {}
 
 SettingsViewController::~SettingsViewController() {
     if (mailComposer)
@@ -93,6 +90,7 @@ void SettingsViewController::sendFeedback() {
     composer->setSubject(QStringLiteral("Lumquist Problem"));
     composer->setToRecipients({addresses.supportMailbox()});
     composer->mailComposeDelegate = this;
+    composer->openURL = services.openURL;
     mailComposer = composer.get();
     present(std::move(composer), true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services.h"
 #include "ui/MailComposeViewController.h"
 #include "ui/MailComposeViewControllerDelegate.h"
 #include "ui/StaticTableDataSource.h"
@@ -26,7 +27,7 @@ class SettingsViewController : public ui::ViewController,
                                public ui::MailComposeViewControllerDelegate {
     Q_OBJECT
 public:
-    explicit SettingsViewController(QObject *parent = nullptr);
+    explicit SettingsViewController(Services services = {}, QObject *parent = nullptr);
     ~SettingsViewController() override;
 
     QPointer<ui::Switch> usageSwitch;
@@ -51,6 +52,9 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
+    void openAddress(const std::optional<QUrl> &url, const QString &key) const;
+
+    Services services;
     std::unique_ptr<Ui::SettingsViewController> layout;
     std::unique_ptr<ui::StaticTableDataSource> rows;
     // The composer on screen, told to forget this screen should it go first.

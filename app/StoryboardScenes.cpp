@@ -7,10 +7,18 @@
 #include "ViewController.h"
 #include "ui/Storyboard.h"
 
-void registerStoryboardScenes() {
-    ui::Storyboard::registerClass<CaptureViewController>();
-    ui::Storyboard::registerClass<ViewController>();
-    ui::Storyboard::registerClass<TextOptionsViewController>();
+namespace {
+template <class T>
+void registerWith(const Services &services) {
+    ui::Storyboard::registerClass(QString::fromLatin1(T::staticMetaObject.className()),
+                                  [services] { return std::make_unique<T>(services); });
+}
+} // namespace
+
+void registerStoryboardScenes(const Services &services) {
+    registerWith<CaptureViewController>(services);
+    registerWith<ViewController>(services);
+    registerWith<TextOptionsViewController>(services);
     ui::Storyboard::registerClass<LanguageSelectViewController>();
-    ui::Storyboard::registerClass<SettingsViewController>();
+    registerWith<SettingsViewController>(services);
 }

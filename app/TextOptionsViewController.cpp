@@ -37,8 +37,8 @@ QString droppingLastCharacter(const QString &text) {
 
 } // namespace
 
-TextOptionsViewController::TextOptionsViewController(QObject *parent)
-    : ui::ViewController(parent), synthesizer(std::make_unique<SpeechSynthesizer>()) {}
+TextOptionsViewController::TextOptionsViewController(Services services, QObject *parent)
+    : ui::ViewController(parent), services(std::move(services)), synthesizer(std::make_unique<SpeechSynthesizer>()) {}
 
 TextOptionsViewController::~TextOptionsViewController() {
     if (languagePicker && languagePicker->delegate == this)
@@ -95,8 +95,8 @@ void TextOptionsViewController::viewWillAppear(bool animated) {
 
 void TextOptionsViewController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
-    if (countRelevantAction(Preferences::standard(), relevantActionCountKey))
-        presentFeedbackOrReview(*this);
+    if (countRelevantAction(*services.relevantActionRun, Preferences::standard(), relevantActionCountKey))
+        presentFeedbackOrReview(*this, services.idiom());
 }
 
 void TextOptionsViewController::viewWillDisappear(bool animated) {
@@ -130,7 +130,8 @@ void TextOptionsViewController::copyTapped() {
 void TextOptionsViewController::shareTapped() {
     auto sheet = std::make_unique<ui::ShareSheet>(contentTextView->text());
     sheet->popoverPresentationController().sourceView = view();
-    if (ui::Device::idiom() == ui::Device::Idiom::Pad) {
+    sheet->openURL = services.openURL;
+    if (services.idiom() == ui::Device::Idiom::Pad) {
         const QRect bounds = view()->rect();
         sheet->popoverPresentationController().sourceRect = QRect(bounds.width() / 2, bounds.height() / 2, 0, 0);
     }

@@ -2,6 +2,7 @@
 
 #include "LanguageSelectDelegate.h"
 #include "PersistedScan.h"
+#include "Services.h"
 #include "SpeechSynthesizer.h"
 #include "TranslationManager.h"
 #include "ui/ImageView.h"
@@ -26,8 +27,10 @@ class LanguageSelectViewController;
 class TextOptionsViewController : public ui::ViewController, public LanguageSelectDelegate {
     Q_OBJECT
 public:
-    explicit TextOptionsViewController(QObject *parent = nullptr);
+    explicit TextOptionsViewController(Services services = {}, QObject *parent = nullptr);
     ~TextOptionsViewController() override;
+
+    const Services services;
 
     QPointer<QPushButton> readButton;
     QPointer<QPushButton> translateButton;

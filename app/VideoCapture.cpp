@@ -10,7 +10,7 @@ namespace {
 constexpr double kZoomLimit = 10.0;
 }
 
-VideoCapture::VideoCapture() = default;
+VideoCapture::VideoCapture(CameraDevice::Provider cameraDevice) : cameraDevice(std::move(cameraDevice)) {}
 
 VideoCapture::~VideoCapture() {
     // No frame may reach this object once it is going: detaching waits for a callback in progress,
@@ -26,7 +26,7 @@ void VideoCapture::configureSession(SessionPreset preset, const std::function<vo
     captureSession->beginConfiguration();
     captureSession->setSessionPreset(preset);
 
-    captureDevice = CameraDevice::defaultDevice();
+    captureDevice = cameraDevice ? cameraDevice() : nullptr;
     if (!captureDevice) {
         Console::print(QStringLiteral("Error: no video devices available"));
         return;

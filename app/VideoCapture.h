@@ -22,7 +22,7 @@ class VideoCaptureDelegate;
 // time reach the delegate. Everything but the frame callbacks runs on the main thread.
 class VideoCapture final : public SampleBufferDelegate {
 public:
-    VideoCapture();
+    explicit VideoCapture(CameraDevice::Provider cameraDevice = &CameraDevice::defaultDevice);
     ~VideoCapture() override;
     VideoCapture(const VideoCapture &) = delete;
     VideoCapture &operator=(const VideoCapture &) = delete;
@@ -33,6 +33,8 @@ public:
     // Set before configureSession; 1 ... INT32_MAX.
     std::int64_t fps = 15;
     double currentZoomFactor = 1.0;
+    // Where configureSession gets its camera.
+    const CameraDevice::Provider cameraDevice;
     std::shared_ptr<CameraDevice> captureDevice;
     const std::shared_ptr<CaptureSession> captureSession = std::make_shared<CaptureSession>();
     const std::shared_ptr<VideoDataOutput> videoOutput = std::make_shared<VideoDataOutput>();

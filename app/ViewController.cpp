@@ -9,7 +9,8 @@
 #include "ui/ImageView.h"
 #include "ui_ViewController.h"
 
-ViewController::ViewController(QObject *parent) : ui::ViewController(parent) {}
+ViewController::ViewController(Services services, QObject *parent)
+    : ui::ViewController(parent), services(std::move(services)) {}
 
 ViewController::~ViewController() = default;
 
@@ -28,7 +29,7 @@ void ViewController::viewDidAppear(bool animated) {
         break;
     case CameraAuthorization::Status::NotDetermined: {
         QPointer<ViewController> self(this);
-        CameraAuthorization::requestAccess([self](bool granted) {
+        CameraAuthorization::requestAccess(services.cameraPrompt, [self](bool granted) {
             DispatchQueue::main().async([self, granted] {
                 if (!self)
                     return;
@@ -64,10 +65,10 @@ void ViewController::presentCaptureScreen() {
 void ViewController::showCameraAccessAlert() {
     auto alert = std::make_shared<std::unique_ptr<ui::ViewController>>(std::make_unique<ui::AlertController>(
         QStringLiteral("Camera Access"), QStringLiteral("Lumquist needs camera access in order to work")));
-    static_cast<ui::AlertController &>(**alert).addAction({QStringLiteral("OK"), ui::AlertController::ActionStyle::Default, [] {
+    static_cast<ui::AlertController &>(**alert).addAction({QStringLiteral("OK"), ui::AlertController::ActionStyle::Default, [open = services.openURL] {
         const QUrl settings(QString::fromLatin1(ui::Application::openSettingsURLString));
         if (settings.isValid())
-            ui::Application::open(settings);
+            open(settings);
     }});
     QPointer<ViewController> self(this);
     DispatchQueue::main().async([self, alert] {

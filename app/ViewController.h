@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services.h"
 #include "ui/ViewController.h"
 
 #include <memory>
@@ -13,8 +14,10 @@ class ViewController;
 class ViewController : public ui::ViewController {
     Q_OBJECT
 public:
-    explicit ViewController(QObject *parent = nullptr);
+    explicit ViewController(Services services = {}, QObject *parent = nullptr);
     ~ViewController() override;
+
+    const Services services;
 
     void presentCaptureScreen();
     void showCameraAccessAlert();

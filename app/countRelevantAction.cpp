@@ -1,20 +1,24 @@
 #include "countRelevantAction.h"
 
-namespace {
-bool runCounted = false;
-bool answeredTrue = false;
-} // namespace
+std::shared_ptr<RelevantActionRun> RelevantActionRun::ofThisProcess() {
+    static const std::shared_ptr<RelevantActionRun> run = std::make_shared<RelevantActionRun>();
+    return run;
+}
 
-bool countRelevantAction(Preferences &store, const QString &key) {
-    if (answeredTrue)
+bool countRelevantAction(RelevantActionRun &run, Preferences &store, const QString &key) {
+    if (run.answeredTrue)
         return false;
-    if (!runCounted) {
+    if (!run.counted) {
         store.setInteger(key, store.integerForKey(key) + 1);
-        runCounted = true;
+        run.counted = true;
     }
     if (store.integerForKey(key) == 2) {
-        answeredTrue = true;
+        run.answeredTrue = true;
         return true;
     }
     return false;
+}
+
+bool countRelevantAction(Preferences &store, const QString &key) {
+    return countRelevantAction(*RelevantActionRun::ofThisProcess(), store, key);
 }

@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "CameraDevice.h"
 #include "SceneDelegate.h"
+#include "Services.h"
 #include "StoryboardScenes.h"
 #include "ui/Application.h"
 
@@ -27,7 +28,9 @@ int main(int argc, char **argv) {
     if (options.isSet(camera))
         CameraDevice::setPreferredSource(options.value(camera));
 
-    registerStoryboardScenes();
+    // The app's services, handed to every screen the storyboard builds.
+    const Services services;
+    registerStoryboardScenes(services);
     return ui::Application::run(options.positionalArguments(), std::make_unique<AppDelegate>(),
                                 std::make_unique<SceneDelegate>());
 }

@@ -4,8 +4,8 @@
 #include "ui/Application.h"
 #include "ui/Device.h"
 
-void presentFeedbackOrReview(ui::ViewController &presenter) {
-    if (ui::Device::idiom() == ui::Device::Idiom::Pad) {
+void presentFeedbackOrReview(ui::ViewController &presenter, ui::Device::Idiom idiom) {
+    if (idiom == ui::Device::Idiom::Pad) {
         // The store asks in the presenter's window; a presenter in none ends the prompt.
         if (presenter.window())
             ui::Application::requestReview();

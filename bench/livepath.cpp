@@ -157,16 +157,17 @@ int main(int argc, char **argv) {
     const QString video = app.arguments().value(2, CameraDevice::sampleVideoPath());
     const int engines = app.arguments().value(3, QStringLiteral("0")).toInt();
     std::atomic<bool> framesFlow{false};
-    CameraDevice::setDefaultDeviceProvider([&]() -> std::shared_ptr<CameraDevice> {
+    Services services;
+    services.cameraDevice = [&]() -> std::shared_ptr<CameraDevice> {
         std::shared_ptr<CameraDevice> camera = CameraDevice::deviceForSource(video);
         return camera ? std::make_shared<GatedCamera>(std::move(camera), framesFlow) : nullptr;
-    });
+    };
     std::shared_ptr<TextRecognizer> recognizer = engines > 0
         ? std::make_shared<TesseractTextRecognizer>(QString(), engines)
         : TextRecognizer::shared();
     auto timing = std::make_shared<TimingRecognizer>(recognizer);
-    TextRecognizer::setShared(timing);
-    registerStoryboardScenes();
+    services.textRecognizer = [timing] { return timing; };
+    registerStoryboardScenes(services);
 
     auto capture = instantiateFromStoryboard<CaptureViewController>();
     CaptureViewController *screen = capture.get();

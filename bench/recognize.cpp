@@ -23,11 +23,11 @@ struct Outcome {
     std::optional<QString> error;
 };
 
-// One recognition through the app's path: the shared recognizer, its result on the main queue.
-Outcome recognize(QCoreApplication &app, const QImage &image) {
+// One recognition through the app's path: the app's recognizer, its result on the main queue.
+Outcome recognize(QCoreApplication &app, TextRecognizer &recognizer, const QImage &image) {
     Outcome outcome;
     bool done = false;
-    TextRecognizer::shared()->process(image, [&](std::optional<RecognizedText> text, std::optional<QString> error) {
+    recognizer.process(image, [&](std::optional<RecognizedText> text, std::optional<QString> error) {
         outcome = {std::move(text), std::move(error)};
         done = true;
     });
@@ -65,13 +65,14 @@ int main(int argc, char **argv) {
         (arguments.first() == QLatin1String("--time") ? runs : engines) = value;
         arguments = arguments.mid(2);
     }
+    std::shared_ptr<TextRecognizer> recognizer = TextRecognizer::shared();
     if (engines > 0) {
         // All of them, from the first image on.
         auto pool = std::make_shared<TesseractTextRecognizer>(QString(), engines);
         // A model that fails to load shows in the first recognition; 30 s is ample for one that loads.
         for (int wait = 0; wait < 6000 && pool->readyEngines() < engines; ++wait)
             QThread::msleep(5);
-        TextRecognizer::setShared(pool);
+        recognizer = pool;
     }
     if (arguments.isEmpty())
         return usage();
@@ -79,7 +80,7 @@ int main(int argc, char **argv) {
     int status = 0;
     for (const QString &path : arguments) {
         const QImage image(path);
-        const Outcome outcome = recognize(app, image);
+        const Outcome outcome = recognize(app, *recognizer, image);
         if (!outcome.text) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(outcome.error.value_or(QStringLiteral("no result"))));
             status = 1;
@@ -93,7 +94,7 @@ int main(int argc, char **argv) {
             for (int run = 0; run < runs; ++run) {
                 QElapsedTimer timer;
                 timer.start();
-                recognize(app, image);
+                recognize(app, *recognizer, image);
                 milliseconds.push_back(double(timer.nsecsElapsed()) / 1e6);
             }
             std::sort(milliseconds.begin(), milliseconds.end());

@@ -150,12 +150,16 @@ TEST(ABTests, VariantsAndTogglesReadTheActivatedValues) {
         "text_experiment": "variant_b", "empty_experiment": "", "number_experiment": "042",
         "spaced_number_experiment": " 42", "floating_experiment": "2.5",
         "toggle_one": "1", "toggle_upper": "TRUE", "toggle_on": "on", "toggle_empty": "", "toggle_zero": "0"})"});
-    store.setString(RemoteConfigClient::sourceURLKey, server.url(QStringLiteral("/config")));
-
-    // Before the values are active, every lookup gives its default.
+    // Whatever an earlier test activated, a source without these keys leaves every lookup at its default.
+    server.respond(QStringLiteral("/empty"), {200, "{}"});
+    store.setString(RemoteConfigClient::sourceURLKey, server.url(QStringLiteral("/empty")));
+    auto emptied = std::make_shared<std::promise<void>>();
+    RemoteSettings::shared().fetch([emptied] { emptied->set_value(); });
+    MainQueue::await(emptied->get_future());
     EXPECT_EQ(ABTests::shared().getVariant<TextExperiment>(), Variants::default_);
     EXPECT_FALSE((Toggle<toggleOne, false>::isEnabled()));
 
+    store.setString(RemoteConfigClient::sourceURLKey, server.url(QStringLiteral("/config")));
     auto fetched = std::make_shared<std::promise<void>>();
     RemoteSettings::shared().fetch([fetched] { fetched->set_value(); });
     MainQueue::await(fetched->get_future());

@@ -4,6 +4,8 @@
 
 #include <QJsonObject>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,12 +14,20 @@ namespace {
 } // namespace
 
 TEST(Analytics, RecordsNothingBeforeTheConfigurationCallThenOneJsonLineEach) {
-    Analytics::logEvent(QStringLiteral("too_early"));
-    EXPECT_TRUE(EventLog::lines().isEmpty());
+    // Before the call: in a process of its own, as this one may have made it already.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const auto before = EventLog::lines().size();
+            Analytics::logEvent(QStringLiteral("too_early"));
+            std::exit(!AppServices::isConfigured() && EventLog::lines().size() == before ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 
     AppServices::configure();
     AppServices::configure(); // a second call changes nothing
     EXPECT_TRUE(AppServices::isConfigured());
+    const auto earlier = EventLog::lines().size();
     Analytics::logEvent(QStringLiteral("captured_text"), AnalyticsParameters{{QStringLiteral("length"), qint64(12)}});
     Analytics::logEvent(QStringLiteral("read_text"),
                         AnalyticsParameters{{QStringLiteral("language"), QStringLiteral("de")},
@@ -25,7 +35,7 @@ TEST(Analytics, RecordsNothingBeforeTheConfigurationCallThenOneJsonLineEach) {
     Analytics::logEvent(QStringLiteral("settings_tapped"));
     Analytics::setUserProperty(QStringLiteral("a,b"), QStringLiteral("participating_tests"));
 
-    const auto lines = EventLog::lines();
+    const auto lines = EventLog::lines().mid(earlier);
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0][QStringLiteral("event")].toString(), QStringLiteral("captured_text"));
     EXPECT_EQ(lines[0][QStringLiteral("parameters")][QStringLiteral("length")].toInt(), 12);

@@ -105,11 +105,15 @@ protected:
 class CaptureScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerStoryboardScenes();
-        TextRecognizer::setShared(recognizer);
-        CameraDevice::setDefaultDeviceProvider([this]() -> std::shared_ptr<CameraDevice> { return camera; });
+        Services services;
+        services.textRecognizer = [recognizer = recognizer] { return recognizer; };
+        services.cameraDevice = [this]() -> std::shared_ptr<CameraDevice> { return camera; };
+        registerStoryboardScenes(services);
         AppFileOpener::setUrl(std::nullopt);
     }
+
+    // The screens' services capture this fixture: later tests get the app's again.
+    void TearDown() override { registerStoryboardScenes(); }
 
     // The capture screen at the root of the navigation stack, shown in a window.
     CaptureViewController *show() {
@@ -471,6 +475,7 @@ TEST_F(CaptureScreenTest, AGoodRatingAsksForAReviewAtEveryAppearance) {
     messages.clear();
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) { messages.append(message); });
     const UserSettings &settings = UserSettings::shared();
+    settings.userDefaults.removeObjectForKey(settings.successAchievedKey);
     show();
     EXPECT_FALSE(messages.contains("a store review was requested"));
     settings.userDefaults.setBool(settings.successAchievedKey, true);

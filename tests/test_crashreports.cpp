@@ -90,6 +90,7 @@ TEST(CrashReports, AReportLandsInAFolderWithALongPath) {
         state += u'/' + QString(200, u'd');
     qputenv("LUMQUIST_STATE_DIR", state.toUtf8());
     ASSERT_TRUE(QDir().mkpath(CrashReports::directory()));
+    const auto before = reports().size();
     EXPECT_EXIT(
         {
             withoutCoreDumps();
@@ -97,6 +98,6 @@ TEST(CrashReports, AReportLandsInAFolderWithALongPath) {
             std::raise(SIGSEGV);
         },
         ::testing::KilledBySignal(SIGSEGV), "report written to .*/crashes/crash-");
-    EXPECT_EQ(reports().size(), 1);
+    EXPECT_EQ(reports().size(), before + 1);
     qputenv("LUMQUIST_STATE_DIR", saved);
 }

@@ -6,6 +6,7 @@
 #include "MainNavigationController.h"
 #include "MainQueue.h"
 #include "PersistedScansViewController.h"
+#include "Persistence.h"
 #include "SceneDelegate.h"
 #include "StoryboardScenes.h"
 #include "TextOptionsViewController.h"
@@ -35,6 +36,7 @@ ui::AlertController *alertOver(ui::NavigationController *navigation) {
 
 TEST(EndToEnd, CaptureSaveAndFindTheScan) {
     registerStoryboardScenes();
+    Persistence().setScans({});
     CameraDevice::setPreferredSource(CameraDevice::sampleVideoPath());
     CameraAuthorization::setStatus(CameraAuthorization::Status::Authorized);
     const UserSettings &settings = UserSettings::shared();

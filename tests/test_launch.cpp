@@ -37,12 +37,24 @@ const char *storyboardWithWrongCapture = R"({"initial": "ViewController", "scene
 class LaunchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerStoryboardScenes();
-        // The capture screen without a camera, and a recognizer that never answers.
-        CameraDevice::setDefaultDeviceProvider([] { return std::shared_ptr<CameraDevice>(); });
-        TextRecognizer::setShared(std::make_shared<FakeTextRecognizer>());
+        // The capture screen without a camera, a recognizer that never answers, a prompt that
+        // answers what `grant` says, and the URLs the screens open kept here.
+        services.cameraDevice = [] { return std::shared_ptr<CameraDevice>(); };
+        auto recognizer = std::make_shared<FakeTextRecognizer>();
+        services.textRecognizer = [recognizer] { return recognizer; };
+        services.cameraPrompt = [this](std::function<void(bool)> answer) {
+            ++prompts;
+            std::thread([answer, granted = grant] { answer(granted); }).detach(); // answers on another thread
+        };
+        services.openURL = [this](const QUrl &url) { opened.append(url); };
+        registerStoryboardScenes(services);
         ui::Storyboard::install("Main", storyboardWithCapture);
-        ui::Application::setURLOpener([this](const QUrl &url) { opened.append(url); });
+    }
+
+    // The screens' services capture this fixture: later tests get the app's again.
+    void TearDown() override {
+        registerStoryboardScenes();
+        ui::Storyboard::install("Main", {});
     }
 
     // The launch controller as the window's root, shown.
@@ -59,20 +71,24 @@ protected:
         return qobject_cast<ui::AlertController *>(launchController->presentedViewController());
     }
 
+    Services services;
     SceneDelegate scenes;
     QList<QUrl> opened;
+    bool grant = false;
+    int prompts = 0;
 };
 
 } // namespace
 
 TEST_F(LaunchTest, FirstLaunchRunsTheOnboardingThenTheLaunchController) {
     CameraAuthorization::setStatus(CameraAuthorization::Status::Denied);
+    const UserSettings &settings = UserSettings::shared();
+    settings.userDefaults.removeObjectForKey(settings.didShowOnboardingKey);
     ui::WindowScene scene;
     scenes.sceneWillConnect(scene);
     auto *onboarding = qobject_cast<OnboardingViewControllerV2 *>(scenes.window->rootViewController());
     ASSERT_TRUE(onboarding);
     EXPECT_EQ(onboarding->delegate, &scenes);
-    const UserSettings &settings = UserSettings::shared();
     EXPECT_TRUE(settings.userDefaults.boolForKey(settings.didShowOnboardingKey)) << "written at the first appearance";
 
     const struct {
@@ -112,6 +128,7 @@ TEST_F(LaunchTest, OnboardingEndsOnceAndSendsItsEventAtEveryAppearance) {
         void didFinishOnboarding() override { ++calls; }
     } delegate;
     AppServices::configure();
+    const int started = EventLog::count("started_tutorial");
     OnboardingViewControllerV2 onboarding;
     onboarding.delegate = &delegate;
     for (int appearance = 0; appearance < 2; ++appearance) {
@@ -127,7 +144,7 @@ TEST_F(LaunchTest, OnboardingEndsOnceAndSendsItsEventAtEveryAppearance) {
     EXPECT_FALSE(onboarding.continueButton->isEnabled());
     EXPECT_EQ(onboarding.currentPage, 3);
 
-    EXPECT_EQ(EventLog::count("started_tutorial"), 2);
+    EXPECT_EQ(EventLog::count("started_tutorial") - started, 2);
 }
 
 TEST_F(LaunchTest, ALaterLaunchShowsTheLaunchController) {
@@ -151,11 +168,8 @@ TEST_F(LaunchTest, AuthorisedPresentsTheCaptureScreenInTheNavigationController) 
 TEST_F(LaunchTest, APromptAnswerPresentsOrExplains) {
     for (bool granted : {true, false}) {
         CameraAuthorization::setStatus(CameraAuthorization::Status::NotDetermined);
-        int prompts = 0;
-        CameraAuthorization::setPrompt([&, granted](std::function<void(bool)> answer) {
-            ++prompts;
-            std::thread([answer, granted] { answer(granted); }).detach(); // answers on another thread
-        });
+        grant = granted;
+        prompts = 0;
         SceneDelegate fresh;
         const UserSettings &settings = UserSettings::shared();
         settings.userDefaults.setBool(settings.didShowOnboardingKey, true);

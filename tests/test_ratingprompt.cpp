@@ -57,7 +57,6 @@ class RatingPromptTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AppServices::configure();
-        ui::Device::setIdiom(ui::Device::Idiom::Phone);
         const UserSettings &settings = UserSettings::shared();
         settings.userDefaults.removeObjectForKey(settings.sendUsageDataKey);
         settings.userDefaults.removeObjectForKey(settings.successAchievedKey);
@@ -73,14 +72,13 @@ protected:
 
     // Back to a new installation, which the other screens' tests expect.
     void TearDown() override {
-        ui::Device::setIdiom(std::nullopt);
         const UserSettings &settings = UserSettings::shared();
         settings.userDefaults.removeObjectForKey(settings.sendUsageDataKey);
         settings.userDefaults.removeObjectForKey(settings.successAchievedKey);
     }
 
     FeedbackViewController *prompt() {
-        presentFeedbackOrReview(*presenter);
+        presentFeedbackOrReview(*presenter, ui::Device::Idiom::Phone);
         FeedbackViewController *feedback = nullptr;
         MainQueue::runUntil([&] {
             feedback = qobject_cast<FeedbackViewController *>(window.topViewController());
@@ -173,10 +171,9 @@ TEST_F(RatingPromptTest, SendingReportsTheRatingAndAGoodOneEarnsAReviewAfterTheS
 }
 
 TEST_F(RatingPromptTest, OnATabletOnlyTheStoreIsAsked) {
-    ui::Device::setIdiom(ui::Device::Idiom::Pad);
     const UserSettings &settings = UserSettings::shared();
     const int events = EventLog::lines().size();
-    presentFeedbackOrReview(*presenter);
+    presentFeedbackOrReview(*presenter, ui::Device::Idiom::Pad);
     MainQueue::runUntilIdle();
     EXPECT_EQ(window.topViewController(), stack);
     EXPECT_EQ(ReviewRequests::count(), 1);
@@ -184,7 +181,7 @@ TEST_F(RatingPromptTest, OnATabletOnlyTheStoreIsAsked) {
     EXPECT_FALSE(settings.userDefaults.objectForKey(settings.successAchievedKey));
 
     ui::ViewController outside; // in no window: the prompt ends silently
-    presentFeedbackOrReview(outside);
+    presentFeedbackOrReview(outside, ui::Device::Idiom::Pad);
     MainQueue::runUntilIdle();
     EXPECT_EQ(ReviewRequests::count(), 1);
 }
@@ -193,8 +190,9 @@ TEST_F(RatingPromptTest, OnATabletOnlyTheStoreIsAsked) {
 // the rating screen came up over it, and ends the process.
 [[noreturn]] void runShowingTextOptions(int appearances) {
     AppServices::configure();
-    registerStoryboardScenes();
-    ui::Device::setIdiom(ui::Device::Idiom::Phone);
+    Services phone;
+    phone.idiom = [] { return ui::Device::Idiom::Phone; };
+    registerStoryboardScenes(phone);
     ui::Window window;
     window.resize(800, 700);
     auto navigation = std::make_unique<MainNavigationController>(std::make_unique<ui::ViewController>());

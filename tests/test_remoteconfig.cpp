@@ -287,6 +287,7 @@ TEST_F(RemoteConfigClientTest, AClientGoingAwayEndsItsFetchAndLeavesTheStoreAlon
 
 TEST_F(RemoteConfigClientTest, AFileSourceThatNeverDeliversTimesOut) {
     const QByteArray fifo = QFile::encodeName(TestEnvironment::root() + QStringLiteral("/never.fifo"));
+    QFile::remove(QFile::decodeName(fifo));
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
     // A writer that never writes: reading waits for it rather than ending.
     const int writer = ::open(fifo.constData(), O_RDWR | O_NONBLOCK);

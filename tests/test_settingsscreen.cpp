@@ -27,14 +27,15 @@ class SettingsScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AppServices::configure();
-        registerStoryboardScenes();
+        Services services;
+        services.openURL = [this](const QUrl &url) { opened.append(url); };
+        registerStoryboardScenes(services);
         const UserSettings &settings = UserSettings::shared();
         settings.userDefaults.removeObjectForKey(settings.sendUsageDataKey); // as after a new installation
         MakerAddresses &addresses = MakerAddresses::shared();
         for (const QString &key : {addresses.supportMailboxKey, addresses.makerSiteKey,
                                    addresses.storePageKey, addresses.productPageKey})
             addresses.userDefaults.removeObjectForKey(key);
-        ui::Application::setURLOpener([this](const QUrl &url) { opened.append(url); });
         ui::MailComposeViewController::setMailHandlerLookup([this] { return mailHandler; });
         window.resize(800, 700);
         auto navigation = std::make_unique<MainNavigationController>(std::make_unique<ui::ViewController>());
@@ -47,7 +48,7 @@ protected:
     void TearDown() override {
         const UserSettings &settings = UserSettings::shared();
         settings.userDefaults.removeObjectForKey(settings.sendUsageDataKey);
-        ui::Application::setURLOpener({});
+        registerStoryboardScenes(); // the app's own set again
         ui::MailComposeViewController::setMailHandlerLookup({});
     }
 

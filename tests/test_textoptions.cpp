@@ -41,8 +41,11 @@ class TextOptionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AppServices::configure();
-        registerStoryboardScenes();
-        ui::Device::setIdiom(std::nullopt);
+        // The screens see the idiom below, and a run of their own.
+        Services services;
+        services.idiom = [this] { return idiom; };
+        services.relevantActionRun = std::make_shared<RelevantActionRun>();
+        registerStoryboardScenes(services);
         Persistence().setScans({});
         window.resize(390, 844);
         auto navigation = std::make_unique<MainNavigationController>(std::make_unique<ui::ViewController>());
@@ -51,6 +54,9 @@ protected:
         window.makeKeyAndVisible();
         stack->setNavigationBarHidden(true, false); // as the capture screen leaves it
     }
+
+    // The screens' services capture this fixture: later tests get the app's again.
+    void TearDown() override { registerStoryboardScenes(); }
 
     TextOptionsViewController *open(const QString &text, std::optional<PersistedScan> scan = std::nullopt) {
         auto screen = instantiateFromStoryboard<TextOptionsViewController>();
@@ -136,6 +142,7 @@ protected:
 
     ui::Window window;
     MainNavigationController *stack = nullptr;
+    ui::Device::Idiom idiom = ui::Device::Idiom::Phone;
 };
 
 const QString french = QStringLiteral("Bonjour à tous, nous sommes heureux de vous accueillir dans notre magasin.\n");
@@ -207,8 +214,7 @@ TEST_F(TextOptionsTest, TheNavigationStackTakesTheScreensBackground) {
 
 TEST_F(TextOptionsTest, EveryAppearanceCountsTheRunOnce) {
     const QString key = "RELEVANT_ACTION_COUNT_VAR3";
-    if (Preferences::standard().objectForKey(key))
-        GTEST_SKIP() << "needs a process in which the screen has not been shown yet (as under ctest)";
+    Preferences::standard().removeObjectForKey(key);
     TextOptionsViewController *screen = open("abc\n");
     ASSERT_TRUE(screen);
     EXPECT_EQ(Preferences::standard().integerForKey(key), 1);
@@ -265,7 +271,7 @@ TEST_F(TextOptionsTest, CopyPutsTheShownTextOnThePasteboardAndSaysSo) {
 
 TEST_F(TextOptionsTest, ShareOffersTheShownTextAndOnATabletPointsAtTheCentre) {
     for (const auto idiom : {ui::Device::Idiom::Phone, ui::Device::Idiom::Pad}) {
-        ui::Device::setIdiom(idiom);
+        this->idiom = idiom;
         TextOptionsViewController *screen = open("Hello\nworld\n");
         ASSERT_TRUE(screen);
         const int shares = EventLog::count("shared_text");

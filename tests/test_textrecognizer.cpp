@@ -1,5 +1,4 @@
 #include "DispatchQueue.h"
-#include "FakeTextRecognizer.h"
 #include "MainQueue.h"
 #include "TesseractTextRecognizer.h"
 #include "TextRecognizer.h"
@@ -189,19 +188,6 @@ TEST(TextRecognizer, TwoThreadsAskingAtOnceShareOneRecognizer) {
     EXPECT_EQ(first, second);
     EXPECT_EQ(TextRecognizer::shared(), first);
     EXPECT_TRUE(dynamic_cast<TesseractTextRecognizer *>(first.get()));
-}
-
-TEST(TextRecognizer, AnInstalledRecognizerIsTheSharedOne) {
-    auto fake = std::make_shared<FakeTextRecognizer>();
-    RecognizedText canned;
-    canned.blocks.append({QRectF(1, 2, 30, 10), {{QRectF(1, 2, 30, 10), QStringLiteral("Total 12"), {}}}});
-    fake->answerAlways(canned);
-    TextRecognizer::setShared(fake);
-
-    const Completed completed = recognize(*TextRecognizer::shared(), QImage(4, 4, QImage::Format_RGB32));
-    ASSERT_TRUE(completed.text);
-    EXPECT_EQ(lines(*completed.text), QStringLiteral("Total 12"));
-    EXPECT_EQ(fake->requests(), 1);
 }
 
 namespace {

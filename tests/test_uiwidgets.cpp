@@ -461,9 +461,10 @@ TEST(UiShareSheet, ActionsRunAfterTheSheetIsDismissed) {
     window.setRootViewController(std::make_unique<ui::ViewController>());
     window.makeKeyAndVisible();
     std::vector<QUrl> opened;
-    ui::Application::setURLOpener([&](const QUrl &url) { opened.push_back(url); });
+    const auto record = [&](const QUrl &url) { opened.push_back(url); };
 
     auto sheet = std::make_unique<ui::ShareSheet>("Hello & goodbye");
+    sheet->openURL = record;
     ui::ShareSheet *shown = sheet.get();
     window.rootViewController()->present(std::move(sheet), true);
     ASSERT_TRUE(MainQueue::runUntil([&] { return shown->appearance() == ui::ViewController::Appearance::Appeared; }));
@@ -472,9 +473,9 @@ TEST(UiShareSheet, ActionsRunAfterTheSheetIsDismissed) {
     ASSERT_TRUE(MainQueue::runUntil([&] { return !opened.empty(); }));
     EXPECT_EQ(opened, std::vector<QUrl>{ui::ShareSheet::mailURL("Hello & goodbye")});
     EXPECT_EQ(window.rootViewController()->presentedViewController(), nullptr);
-    ui::Application::setURLOpener({});
 
     ui::ShareSheet copying("copied text");
+    copying.openURL = record;
     copying.copyText();
     copying.sendByEmail(); // one action per sheet
     ASSERT_TRUE(MainQueue::runUntil([] { return ui::Pasteboard::general().string() == "copied text"; }));
@@ -510,10 +511,6 @@ TEST(UiDevice, IdiomIsPhoneUnlessConfigured) {
     qunsetenv("LUMQUIST_IDIOM");
     EXPECT_EQ(ui::Device::idiom(), ui::Device::Idiom::Phone);
     qputenv("LUMQUIST_IDIOM", "pad");
-    EXPECT_EQ(ui::Device::idiom(), ui::Device::Idiom::Pad);
-    ui::Device::setIdiom(ui::Device::Idiom::Phone);
-    EXPECT_EQ(ui::Device::idiom(), ui::Device::Idiom::Phone);
-    ui::Device::setIdiom(std::nullopt);
     EXPECT_EQ(ui::Device::idiom(), ui::Device::Idiom::Pad);
     qunsetenv("LUMQUIST_IDIOM");
 }

@@ -43,6 +43,7 @@ TEST(UsageEvents, TheGateIsReadForEveryEventAndCoversEventsWithParameters) {
     AppServices::configure();
     Preferences &store = UserSettings::shared().userDefaults;
     const QString key = UserSettings::shared().sendUsageDataKey;
+    const auto earlier = EventLog::lines().size();
 
     UsageEvents::send(QStringLiteral("search_tapped"));
     CaptureAnalytics::readText(QStringLiteral("fr"), QStringLiteral("cafe\u0301s"));
@@ -54,7 +55,7 @@ TEST(UsageEvents, TheGateIsReadForEveryEventAndCoversEventsWithParameters) {
     CaptureAnalytics::translateText(QStringLiteral("es"));
     CaptureAnalytics::evaluatedApp(5);
 
-    const auto lines = EventLog::lines();
+    const auto lines = EventLog::lines().mid(earlier);
     ASSERT_EQ(lines.size(), 5);
     const struct {
         const char *event;
@@ -79,6 +80,7 @@ TEST(UsageEvents, TheGateIsReadForEveryEventAndCoversEventsWithParameters) {
 
 TEST(countRelevantAction, CountsRunsAndAnswersTrueOnceInTheSecondRun) {
     const QString data = TestEnvironment::root() + QStringLiteral("/counter");
+    QDir(data).removeRecursively();
     const auto run = [&](int appearances) {
         return TestEnvironment::runHelper({QStringLiteral("count-relevant-action"), QString::number(appearances)}, data);
     };
@@ -90,6 +92,7 @@ TEST(countRelevantAction, CountsRunsAndAnswersTrueOnceInTheSecondRun) {
 
 TEST(countRelevantAction, AStoredCountOfTwoOrMoreNeverLeadsToTrueAgain) {
     const QString data = TestEnvironment::root() + QStringLiteral("/counted");
+    QDir(data).removeRecursively();
     QDir().mkpath(data);
     for (int i = 0; i < 2; ++i)
         TestEnvironment::runHelper({QStringLiteral("count-relevant-action"), QStringLiteral("1")}, data);

@@ -47,12 +47,6 @@ void startHasRun(VideoCapture &capture) {
 }
 
 MediaTime t(std::int64_t value, std::int64_t timescale) { return MediaTime::make(value, timescale); }
-
-// Restores the camera lookup after a test that replaced it.
-struct ProviderGuard {
-    explicit ProviderGuard(CameraDevice::Provider provider) { CameraDevice::setDefaultDeviceProvider(std::move(provider)); }
-    ~ProviderGuard() { CameraDevice::setDefaultDeviceProvider({}); }
-};
 } // namespace
 
 TEST(VideoCaptureThrottle, KeepsAtMostFpsFramesASecondOfPresentationTime) {
@@ -205,9 +199,7 @@ TEST(VideoCaptureConfigure, CameraThatCannotOpenPrintsTheLineAndNeverCompletes) 
     FakeCameraDevice::Options options;
     options.openError = QStringLiteral("busy");
     auto device = std::make_shared<FakeCameraDevice>(options);
-    ProviderGuard guard([device] { return device; });
-
-    VideoCapture capture;
+    VideoCapture capture([device] { return device; });
     int completions = 0;
     testing::internal::CaptureStdout();
     capture.configureSession(SessionPreset::Vga640x480, [&](bool) { ++completions; });
@@ -221,9 +213,7 @@ TEST(VideoCaptureConfigure, FileCameraDeliversFiveFramesASecondToTheDelegate) {
     auto device = FileCameraDevice::create(QStringLiteral(LUMQUIST_TEST_DATA "/rgb-10fps.mp4"),
                                            FileCameraDevice::Pacing::WhenTaken);
     ASSERT_TRUE(device);
-    ProviderGuard guard([device] { return device; });
-
-    VideoCapture capture;
+    VideoCapture capture([device] { return device; });
     auto recorder = std::make_shared<RecordingDelegate>();
     capture.delegate = recorder;
     capture.fps = 5;
@@ -248,9 +238,8 @@ TEST(VideoCaptureConfigure, FileCameraDeliversFiveFramesASecondToTheDelegate) {
 
 TEST(VideoCaptureLifetime, ReleasedWhileRunningDeliversNothingMore) {
     auto device = std::make_shared<FakeCameraDevice>(FakeCameraDevice::Options{});
-    ProviderGuard guard([device] { return device; });
     auto recorder = std::make_shared<RecordingDelegate>();
-    auto capture = std::make_unique<VideoCapture>();
+    auto capture = std::make_unique<VideoCapture>([device] { return device; });
     capture->delegate = recorder;
     capture->fps = 30;
     capture->configureSession(SessionPreset::Vga640x480, [](bool) {});
@@ -267,8 +256,7 @@ TEST(VideoCaptureLifetime, ReleasedWhileRunningDeliversNothingMore) {
 
 TEST(VideoCaptureLifetime, AStopRightAfterAStartWins) {
     auto device = std::make_shared<FakeCameraDevice>(FakeCameraDevice::Options{});
-    ProviderGuard guard([device] { return device; });
-    VideoCapture capture;
+    VideoCapture capture([device] { return device; });
     capture.configureSession(SessionPreset::Vga640x480, [](bool) {});
     for (int trial = 0; trial < 5; ++trial) {
         capture.startSession();

@@ -29,9 +29,13 @@ using namespace widgetkit;
 
 TEST(WidgetEndToEnd, ASavedScanShowsOnTheWidgetAndAClickOpensItInTheApp) {
     // The app: its single-instance entry and the capture screen, which opens deep links.
-    registerStoryboardScenes();
-    TextRecognizer::setShared(std::make_shared<FakeTextRecognizer>());
-    CameraDevice::setDefaultDeviceProvider([]() -> std::shared_ptr<CameraDevice> { return nullptr; });
+    Services services;
+    auto recognizer = std::make_shared<FakeTextRecognizer>();
+    services.textRecognizer = [recognizer] { return recognizer; };
+    services.cameraDevice = []() -> std::shared_ptr<CameraDevice> { return nullptr; };
+    registerStoryboardScenes(services);
+    // Later tests get the app's screens again.
+    const std::shared_ptr<void> restore(nullptr, [](void *) { registerStoryboardScenes(); });
     AppFileOpener::setUrl(std::nullopt);
     Persistence().setScans({});
     AppDelegate delegate;

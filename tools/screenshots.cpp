@@ -159,7 +159,7 @@ public:
         ui::ViewController *textOptions = stack->topViewController();
         if (!textOptions)
             return false;
-        presentFeedbackOrReview(*textOptions);
+        presentFeedbackOrReview(*textOptions, ui::Device::idiom());
         runFor(800);
         auto *feedback = qobject_cast<FeedbackViewController *>(window->topViewController());
         if (!feedback)

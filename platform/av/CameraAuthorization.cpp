@@ -5,8 +5,6 @@
 
 #include <QLoggingCategory>
 
-#include <mutex>
-
 Q_LOGGING_CATEGORY(lcCameraAuthorization, "lumquist.av.authorization")
 
 namespace {
@@ -17,12 +15,6 @@ std::shared_ptr<Preferences> store() {
     static const std::shared_ptr<Preferences> permissions =
         Preferences::suite(QStringLiteral("com.brindlework.lumquist.permissions"));
     return permissions;
-}
-
-std::mutex promptMutex;
-CameraAuthorization::Prompt &installedPrompt() {
-    static CameraAuthorization::Prompt prompt;
-    return prompt;
 }
 
 void answer(std::function<void(bool)> handler, bool granted) {
@@ -49,20 +41,10 @@ void CameraAuthorization::setStatus(Status status) {
         qCWarning(lcCameraAuthorization) << "the permission store cannot be opened; the answer is not kept";
 }
 
-void CameraAuthorization::setPrompt(Prompt prompt) {
-    std::lock_guard lock(promptMutex);
-    installedPrompt() = std::move(prompt);
-}
-
-void CameraAuthorization::requestAccess(std::function<void(bool granted)> handler) {
+void CameraAuthorization::requestAccess(const Prompt &prompt, std::function<void(bool granted)> handler) {
     if (const Status current = status(); current != Status::NotDetermined) {
         answer(std::move(handler), current == Status::Authorized);
         return;
-    }
-    Prompt prompt;
-    {
-        std::lock_guard lock(promptMutex);
-        prompt = installedPrompt();
     }
     if (!prompt) {
         answer(std::move(handler), false);

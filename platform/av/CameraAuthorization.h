@@ -14,10 +14,7 @@ public:
     static Status status();
     static void setStatus(Status status);
 
-    // The first request asks through the prompt and keeps the answer; later ones answer what is
-    // kept. The handler runs on a background thread.
-    static void requestAccess(std::function<void(bool granted)> handler);
-
-    // The user interface installs how to ask. Without one, a request is refused.
-    static void setPrompt(Prompt prompt);
+    // The first request asks through `prompt` and keeps the answer; later ones answer what is
+    // kept. Without a prompt the request is refused. The handler runs on a background thread.
+    static void requestAccess(const Prompt &prompt, std::function<void(bool granted)> handler);
 };

@@ -13,7 +13,6 @@ namespace {
 struct Choice {
     QMutex mutex;
     QString preferredSource;
-    CameraDevice::Provider provider;
 };
 
 Choice &choice() {
@@ -21,7 +20,14 @@ Choice &choice() {
     return instance;
 }
 
-std::shared_ptr<CameraDevice> lookUpDefaultDevice() {
+} // namespace
+
+CameraDevice::CameraDevice(QString name, double maxZoomFactor)
+    : m_name(std::move(name)), m_maxZoomFactor(maxZoomFactor) {}
+
+CameraDevice::~CameraDevice() = default;
+
+std::shared_ptr<CameraDevice> CameraDevice::defaultDevice() {
     QString source;
     {
         QMutexLocker lock(&choice().mutex);
@@ -41,30 +47,10 @@ std::shared_ptr<CameraDevice> lookUpDefaultDevice() {
     }
     return FileCameraDevice::create(sample);
 }
-} // namespace
-
-CameraDevice::CameraDevice(QString name, double maxZoomFactor)
-    : m_name(std::move(name)), m_maxZoomFactor(maxZoomFactor) {}
-
-CameraDevice::~CameraDevice() = default;
-
-std::shared_ptr<CameraDevice> CameraDevice::defaultDevice() {
-    Provider provider;
-    {
-        QMutexLocker lock(&choice().mutex);
-        provider = choice().provider;
-    }
-    return provider ? provider() : lookUpDefaultDevice();
-}
 
 void CameraDevice::setPreferredSource(const QString &source) {
     QMutexLocker lock(&choice().mutex);
     choice().preferredSource = source;
-}
-
-void CameraDevice::setDefaultDeviceProvider(Provider provider) {
-    QMutexLocker lock(&choice().mutex);
-    choice().provider = std::move(provider);
 }
 
 std::shared_ptr<CameraDevice> CameraDevice::deviceForSource(const QString &source) {

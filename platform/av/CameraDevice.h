@@ -32,9 +32,8 @@ public:
     // The sample video installed with the program, or empty when it cannot be found.
     static QString sampleVideoPath();
 
-    // Replaces the lookup of defaultDevice() (tests); an empty provider restores it.
+    // Where a user of cameras gets its camera; the app's is defaultDevice().
     using Provider = std::function<std::shared_ptr<CameraDevice>()>;
-    static void setDefaultDeviceProvider(Provider provider);
 
     QString localizedName() const { return m_name; }
 

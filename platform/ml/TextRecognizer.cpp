@@ -30,12 +30,6 @@ void releaseShared() {
     recognizer.swap(holder.recognizer);
 }
 
-// Once per process, whichever way the shared recognizer came.
-void releaseWithTheApplication() {
-    static std::once_flag registered;
-    std::call_once(registered, [] { qAddPostRoutine(releaseShared); });
-}
-
 } // namespace
 
 std::shared_ptr<TextRecognizer> TextRecognizer::shared() {
@@ -43,14 +37,7 @@ std::shared_ptr<TextRecognizer> TextRecognizer::shared() {
     std::lock_guard lock(holder.mutex);
     if (!holder.recognizer) {
         holder.recognizer = std::make_shared<TesseractTextRecognizer>();
-        releaseWithTheApplication();
+        qAddPostRoutine(releaseShared);
     }
     return holder.recognizer;
-}
-
-void TextRecognizer::setShared(std::shared_ptr<TextRecognizer> recognizer) {
-    SharedRecognizer &holder = sharedRecognizer();
-    std::lock_guard lock(holder.mutex);
-    holder.recognizer = std::move(recognizer);
-    releaseWithTheApplication();
 }

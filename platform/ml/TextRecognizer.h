@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
-// Reads printed Latin-script text in an image. The screens call this interface; the app's
-// recognizer is shared, and tests install their own.
+// Reads printed Latin-script text in an image. The screens call this interface through the
+// services they are given: the app's is the shared one, tests hand their own.
 class TextRecognizer {
 public:
     // Gets the result, or none and an error. Always runs on the main queue, never inside process().
@@ -25,8 +25,7 @@ public:
     // completions never run. Callable from any thread; later requests are not affected.
     virtual void cancel() {}
 
-    // The recognizer the app uses: the one installed, or else the on-device engine, created on the
-    // first call from whichever thread comes first.
+    // The recognizer the app uses: the on-device engine, created on the first call from whichever
+    // thread comes first.
     static std::shared_ptr<TextRecognizer> shared();
-    static void setShared(std::shared_ptr<TextRecognizer> recognizer);
 };

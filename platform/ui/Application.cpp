@@ -1,6 +1,5 @@
 #include "Application.h"
 
-#include "CameraAuthorization.h"
 #include "PermissionsPage.h"
 #include "SingleInstance.h"
 
@@ -21,8 +20,6 @@ namespace {
 struct State {
     std::unique_ptr<ApplicationDelegate> delegate;
     std::unique_ptr<WindowSceneDelegate> sceneDelegate;
-    std::mutex openerMutex;
-    std::function<void(const QUrl &)> opener;
 };
 
 State &state() {
@@ -53,7 +50,6 @@ int Application::run(const QStringList &arguments, std::unique_ptr<ApplicationDe
     }
 
     endQuietlyWhenTheDisplayIsLost();
-    CameraAuthorization::setPrompt(&PermissionsPage::ask);
     state().delegate = std::move(delegate);
     state().sceneDelegate = std::move(sceneDelegate);
     state().delegate->didFinishLaunching();
@@ -71,20 +67,8 @@ int Application::run(const QStringList &arguments, std::unique_ptr<ApplicationDe
 
 ApplicationDelegate *Application::delegate() { return state().delegate.get(); }
 
-void Application::setURLOpener(std::function<void(const QUrl &)> opener) {
-    std::lock_guard lock(state().openerMutex);
-    state().opener = std::move(opener);
-}
-
 void Application::open(const QUrl &url) {
-    std::function<void(const QUrl &)> opener;
-    {
-        std::lock_guard lock(state().openerMutex);
-        opener = state().opener;
-    }
-    if (opener) {
-        opener(url);
-    } else if (url == QUrl(QString::fromLatin1(openSettingsURLString))) {
+    if (url == QUrl(QString::fromLatin1(openSettingsURLString))) {
         // Owned by the window it belongs to, and gone when closed.
         (new PermissionsPage(QApplication::activeWindow()))->show();
     } else if (!QDesktopServices::openUrl(url)) {

@@ -27,8 +27,6 @@ public:
 
     // Asks the desktop to open a URL; the platform's own URLs (its settings page) open here.
     static void open(const QUrl &url);
-    // Tests replace the desktop's opener to see what would be opened.
-    static void setURLOpener(std::function<void(const QUrl &)> opener);
 
     // Asks the store for a review. A desktop has no store: the request is logged.
     static void requestReview();

@@ -95,7 +95,7 @@ void MailComposeViewController::viewDidAppear(bool animated) {
     if (handedOver)
         return;
     handedOver = true;
-    Application::open(mailtoURL());
+    openURL ? openURL(mailtoURL()) : Application::open(mailtoURL());
     QPointer<MailComposeViewController> self(this);
     DispatchQueue::main().async([self] {
         if (self && self->mailComposeDelegate)

@@ -32,6 +32,9 @@ public:
     // Not owned: the delegate must outlive the composer, or be unset first.
     MailComposeViewControllerDelegate *mailComposeDelegate = nullptr;
 
+    // Hands the mail's URL to the desktop; the desktop's own opener unless the owner sets another.
+    std::function<void(const QUrl &)> openURL;
+
     // The mailto: URL of the mail, every part percent-encoded.
     QUrl mailtoURL() const;
 

@@ -137,7 +137,7 @@ void ShareSheet::saveTextFile() {
 void ShareSheet::cancel() { choose({}); }
 
 void ShareSheet::sendByEmail() {
-    choose([text = sharedText] { Application::open(mailURL(text)); });
+    choose([text = sharedText, open = openURL ? openURL : &Application::open] { open(mailURL(text)); });
 }
 
 bool ShareSheet::writeTextFile(const QString &text, const QString &path) {

@@ -28,6 +28,8 @@ public:
 
     QString text() const { return sharedText; }
     PopoverPresentation &popoverPresentationController() { return popover; }
+    // Opens the mail URL; the desktop's opener unless the presenting screen hands its own.
+    std::function<void(const QUrl &)> openURL;
 
     // The actions, as the sheet's buttons run them.
     void copyText();
