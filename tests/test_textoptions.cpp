@@ -46,6 +46,8 @@ protected:
         services.idiom = [this] { return idiom; };
         services.relevantActionRun = std::make_shared<RelevantActionRun>();
         registerStoryboardScenes(services);
+        // As after a new installation: a count left by another test would bring the rating prompt up.
+        Preferences::standard().removeObjectForKey(relevantActionCountKey);
         Persistence().setScans({});
         window.resize(390, 844);
         auto navigation = std::make_unique<MainNavigationController>(std::make_unique<ui::ViewController>());
@@ -214,7 +216,6 @@ TEST_F(TextOptionsTest, TheNavigationStackTakesTheScreensBackground) {
 
 TEST_F(TextOptionsTest, EveryAppearanceCountsTheRunOnce) {
     const QString key = "RELEVANT_ACTION_COUNT_VAR3";
-    Preferences::standard().removeObjectForKey(key);
     TextOptionsViewController *screen = open("abc\n");
     ASSERT_TRUE(screen);
     EXPECT_EQ(Preferences::standard().integerForKey(key), 1);
@@ -507,7 +508,8 @@ TEST_F(TextOptionsTest, SpeechStopsAtAWordWhenReadIsTappedAgainOrTheScreenIsCove
     QObject::connect(screen->synthesizer.get(), &SpeechSynthesizer::didCancel, [&] { ++cancelled; });
 
     read(screen, "en", "en");
-    ASSERT_TRUE(screen->synthesizer->isSpeaking());
+    // The engine may still be finishing another screen's words before it takes these.
+    ASSERT_TRUE(MainQueue::runUntil([&] { return screen->synthesizer->isSpeaking(); }));
     screen->readButton->click();
     EXPECT_TRUE(MainQueue::runUntil([&] { return cancelled == 1; }));
     ASSERT_TRUE(MainQueue::runUntil([&] { return qobject_cast<LanguageSelectViewController *>(window.topViewController()); }));
@@ -520,7 +522,8 @@ TEST_F(TextOptionsTest, SpeechStopsAtAWordWhenReadIsTappedAgainOrTheScreenIsCove
     ASSERT_TRUE(MainQueue::runUntil([&] { return window.topViewController() == stack; }));
 
     read(screen, "en", "en");
-    ASSERT_TRUE(screen->synthesizer->isSpeaking());
+    // The engine may still be finishing another screen's words before it takes these.
+    ASSERT_TRUE(MainQueue::runUntil([&] { return screen->synthesizer->isSpeaking(); }));
     stack->pushViewController(std::make_unique<ui::ViewController>(), false);
     EXPECT_TRUE(MainQueue::runUntil([&] { return cancelled == 2; })) << "leaving the screen stops the speech";
 }
