@@ -5,6 +5,7 @@
 // the screen, the CPU time spent per second of live view, when the first result came, the peak
 // resident memory, and how often the overlay over the preview was painted.
 //   livepath [SECONDS] [VIDEO] [ENGINES]   (defaults: 20 s, the bundled sample video, the app's choice)
+#include "PaintCounter.h"
 #include "CameraAuthorization.h"
 #include "CameraDevice.h"
 #include "CaptureViewController.h"
@@ -123,19 +124,6 @@ private:
     std::mutex mutex;
     std::vector<double> milliseconds;
     std::optional<qint64> firstResult;
-};
-
-// Counts the paint events of the widget it watches.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
 };
 
 double cpuSeconds(const rusage &usage) {

@@ -1,3 +1,4 @@
+#include "PaintCounter.h"
 #include "AppFileOpener.h"
 #include "AppServices.h"
 #include "CameraDevice.h"
@@ -88,19 +89,6 @@ void dragBy(QWidget *handle, QPointF by) {
     send(QEvent::MouseMove, start + by);
     send(QEvent::MouseButtonRelease, start + by);
 }
-
-// Counts the paints of the widgets it watches.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 class CaptureScreenTest : public ::testing::Test {
 protected:
