@@ -330,6 +330,6 @@ TEST(RemoteConfigState, KeepsDeliveryOrderAndTheLastValueOfARepeatedKey) {
     EXPECT_TRUE(odd->active.isEmpty());
     EXPECT_FALSE(odd->fetched.has_value());
     EXPECT_EQ(odd->fetchTime, 0);
-    for (const QByteArray text : {QByteArray("[]"), QByteArray("{"), QByteArray("3"), QByteArray("{} {}")})
+    for (const QByteArray &text : {QByteArray("[]"), QByteArray("{"), QByteArray("3"), QByteArray("{} {}")})
         EXPECT_FALSE(RemoteConfigState::decode(text).has_value()) << text.toStdString();
 }
