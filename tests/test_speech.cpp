@@ -163,7 +163,7 @@ TEST(SpeechSynthesizer, SpeaksSilentlyWithoutAnOutputAndFinishes) {
         EXPECT_TRUE(synthesizer.isSpeaking());
         ASSERT_TRUE(synthesizer.currentUtterance());
         EXPECT_EQ(synthesizer.currentUtterance()->speechString, "Hello");
-        // With an audio device this takes as long as the word; without, as long as rendering.
+        // As long as the word takes, heard or not; silent output only as long as rendering.
         ASSERT_TRUE(MainQueue::runUntil([&] { return finished; }, std::chrono::seconds(10)));
         EXPECT_TRUE(started);
         EXPECT_FALSE(synthesizer.isSpeaking());
@@ -185,6 +185,26 @@ TEST(SpeechSynthesizer, StopAtAWordBoundaryCancelsAndTheNextUtteranceSpeaks) {
     synthesizer.speak(SpeechUtterance(QStringLiteral("again")));
     ASSERT_TRUE(MainQueue::runUntil([&] { return finished == 1; }, std::chrono::seconds(10)));
     EXPECT_EQ(cancelled, 1);
+}
+
+TEST(SpeechSynthesizer, AnUtteranceLastsAsLongAsItIsSpokenHeardOrNot) {
+    // Minutes of speech, rendered in a fraction of a second.
+    SpeechSynthesizer speaking(nullptr, SpeechSynthesizer::Output::Device);
+    int cancelled = 0;
+    QObject::connect(&speaking, &SpeechSynthesizer::didCancel, [&] { ++cancelled; });
+    speaking.speak(SpeechUtterance(longText.repeated(50)));
+
+    // The engine renders one utterance after the other, so once a later one has finished, the long
+    // one is rendered whole and its player has seen that.
+    SpeechSynthesizer later(nullptr, SpeechSynthesizer::Output::Silent);
+    bool laterFinished = false;
+    QObject::connect(&later, &SpeechSynthesizer::didFinish, [&] { laterFinished = true; });
+    later.speak(SpeechUtterance(fiveWords));
+    ASSERT_TRUE(MainQueue::runUntil([&] { return laterFinished; }, std::chrono::seconds(10)));
+
+    EXPECT_TRUE(speaking.isSpeaking()) << "still at its first words, with or without an audio output";
+    EXPECT_TRUE(speaking.stopSpeaking(SpeechBoundary::Word));
+    EXPECT_TRUE(MainQueue::runUntil([&] { return cancelled == 1; }, std::chrono::seconds(10)));
 }
 
 TEST(SpeechSynthesizer, DestroyedMidSpeechLeavesTheEngineReady) {

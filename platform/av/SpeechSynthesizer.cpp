@@ -26,7 +26,7 @@ constexpr qint64 drainGraceMilliseconds = 1000;
 
 void sayOnceThatNothingIsHeard() {
     static std::once_flag once;
-    std::call_once(once, [] { qCWarning(lcSpeech) << "No audio output: speech completes silently"; });
+    std::call_once(once, [] { qCWarning(lcSpeech) << "No audio output: speech plays silently"; });
 }
 
 } // namespace
@@ -61,6 +61,9 @@ public:
     bool started = false;
     bool stopping = false;
     QElapsedTimer draining; // since everything playable was handed to the output
+    // Without an output device, what has been "played" into silence: the utterance keeps its own
+    // pace, as on a muted device, so that it lasts, and stops at words, as it would be heard.
+    QElapsedTimer silence;
     QTimer timer;
 };
 
@@ -77,7 +80,7 @@ void SpeechSynthesizer::Impl::openSink(int sampleRate) {
     format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Int16);
     if (!out.isFormatSupported(format)) {
-        qCWarning(lcSpeech) << "The audio output cannot play the speech format; speech completes silently";
+        qCWarning(lcSpeech) << "The audio output cannot play the speech format; speech plays silently";
         return;
     }
     sink = std::make_unique<QAudioSink>(out, format);
@@ -101,6 +104,7 @@ void SpeechSynthesizer::Impl::start() {
     started = false;
     stopping = false;
     draining.invalidate();
+    silence.invalidate();
     if (renderer.sampleRate() > 0)
         openSink(renderer.sampleRate());
     // The worker wakes the main thread when it has rendered more; one wake-up at a time is enough.
@@ -124,6 +128,8 @@ void SpeechSynthesizer::Impl::start() {
 }
 
 std::int64_t SpeechSynthesizer::Impl::playedSamples() const {
+    if (silence.isValid())
+        return std::min<std::int64_t>(written, silence.elapsed() * stream->sampleRate() / 1000);
     if (!sink)
         return written;
     const qsizetype queuedBytes = std::max<qsizetype>(0, sink->bufferSize() - sink->bytesFree());
@@ -136,6 +142,8 @@ void SpeechSynthesizer::Impl::pump() {
     const std::int64_t available = stream->availableSamples();
     if (!started && available > 0) {
         started = true;
+        if (!sink && output == Output::Device)
+            silence.start();
         emit q->didStart();
         if (!stream)
             return; // stopped from a handler
@@ -159,7 +167,7 @@ void SpeechSynthesizer::Impl::pump() {
     if (!stream->isComplete())
         return;
     const std::int64_t end = stream->availableSamples();
-    if (written >= end && !draining.isValid())
+    if (sink && written >= end && !draining.isValid())
         draining.start();
     const qint64 outputMilliseconds = qint64(outputBufferMilliseconds) + drainGraceMilliseconds;
     if (playedSamples() >= end || (draining.isValid() && draining.elapsed() > outputMilliseconds))
