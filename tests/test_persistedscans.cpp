@@ -61,7 +61,12 @@ class PersistedScansTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AppServices::configure();
-        registerStoryboardScenes();
+        // The text-options screen a row opens counts a run of its own from a new installation's
+        // count: what another test counted would bring the rating prompt up over it.
+        Services services;
+        services.relevantActionRun = std::make_shared<RelevantActionRun>();
+        registerStoryboardScenes(services);
+        Preferences::standard().removeObjectForKey(relevantActionCountKey);
         window.resize(390, 844);
         auto navigation = std::make_unique<MainNavigationController>(std::make_unique<ui::ViewController>());
         stack = navigation.get();
