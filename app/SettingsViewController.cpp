@@ -70,7 +70,7 @@ void SettingsViewController::didSelectRow(ui::TableView &table, const ui::IndexP
     table.deselectRow(indexPath, true);
     if (indexPath == ui::IndexPath{0, 1}) {
         if (ui::NavigationController *navigation = navigationController())
-            navigation->pushViewController(std::make_unique<TranslationModelsViewController>(), true);
+            navigation->pushViewController(std::make_unique<TranslationModelsViewController>(services), true);
     } else if (indexPath == ui::IndexPath{1, 0}) {
         UsageEvents::send(QStringLiteral("developer_tapped"));
         const MakerAddresses &addresses = MakerAddresses::shared();

@@ -272,7 +272,7 @@ void TextOptionsViewController::startTranslation(const QString &languageCode) {
     progressHUD->showIn(view(), true);
     QPointer<TextOptionsViewController> self(this);
     QPointer<ui::ProgressHUD> shown(progressHUD.get());
-    TranslationManager::shared().identifyAndTranslate(
+    TranslationManager(services.translationKit).identifyAndTranslate(
         source, *target,
         [self](const TranslationManager::TranslationResult &result) {
             if (self)

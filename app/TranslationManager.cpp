@@ -16,14 +16,15 @@ constexpr std::array<const char16_t *, 27> translatableCodes = {
 } // namespace
 
 TranslationManager &TranslationManager::shared() {
-    static TranslationManager manager;
+    static TranslationManager manager(&TranslationKit::shared);
     return manager;
 }
 
+TranslationManager::TranslationManager(TranslationKit::Provider kit) : kit(std::move(kit)) {}
+
 void TranslationManager::identifyLanguage(const QString &text, std::function<void(IdentificationResult)> completion) {
-    std::shared_ptr<LanguageIdentifier> identifier = TranslationKit::shared()->languageIdentifier();
-    // The identifier is kept until it has answered. The shared adapter lives as long as the
-    // process, so the answer never finds it gone.
+    std::shared_ptr<LanguageIdentifier> identifier = kit()->languageIdentifier();
+    // The identifier is kept until it has answered.
     identifier->identifyLanguage(text, [identifier, completion = std::move(completion)](
                                            std::optional<QString> code, std::optional<QString> error) mutable {
         IdentificationResult result = TranslationError::generic;
@@ -42,14 +43,14 @@ void TranslationManager::identifyLanguage(const QString &text, std::function<voi
 void TranslationManager::identifyAndTranslate(const QString &text, const TranslateLanguage &target,
                                               std::function<void(TranslationResult)> completion,
                                               Translator::DownloadProgress progress) {
-    identifyLanguage(text, [text, target, completion = std::move(completion),
+    identifyLanguage(text, [translationKit = kit(), text, target, completion = std::move(completion),
                             progress = std::move(progress)](IdentificationResult identification) mutable {
         const auto *source = std::get_if<TranslateLanguage>(&identification);
         if (!source) {
             DispatchQueue::main().async([completion = std::move(completion)] { completion(TranslationError::generic); });
             return;
         }
-        std::shared_ptr<Translator> translator = TranslationKit::shared()->translator(*source, target);
+        std::shared_ptr<Translator> translator = translationKit->translator(*source, target);
         const ModelDownloadConditions conditions{.allowsCellularAccess = true, .allowsBackgroundDownloading = true};
         // The download's callback holds the translator until it has run.
         translator->downloadModelIfNeeded(
@@ -87,7 +88,7 @@ std::optional<TranslateLanguage> TranslationManager::languageForCode(const QStri
 }
 
 void TranslationManager::deleteModel(const QString &code, std::function<void(DeletionResult)> completion) {
-    std::shared_ptr<ModelManager> manager = TranslationKit::shared()->modelManager();
+    std::shared_ptr<ModelManager> manager = kit()->modelManager();
     const QSet<TranslateRemoteModel> models = manager->downloadedTranslateModels();
     for (const TranslateRemoteModel &model : models) {
         if (model.language.rawValue() != code)

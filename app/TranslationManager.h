@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TranslateLanguage.h"
+#include "TranslationKit.h"
 #include "Translator.h"
 
 #include <QString>
@@ -12,7 +13,8 @@
 // The app's one way to the on-device language services: identifies a text's language, translates
 // a text after having the models of both languages installed, maps codes to the kit's languages,
 // and deletes a downloaded model. Every completion runs on the main thread; every failure is the
-// single case `generic`.
+// single case `generic`. Each operation asks its kit afresh and keeps it until it has answered, so
+// an adapter may go before its completions run.
 class TranslationManager {
 public:
     enum class TranslationError { generic };
@@ -23,10 +25,11 @@ public:
     // Success carries nothing.
     using DeletionResult = std::variant<std::monostate, DownloadError>;
 
+    // The app's adapter, over the on-device kit.
     static TranslationManager &shared();
 
-    TranslationManager(const TranslationManager &) = delete;
-    TranslationManager &operator=(const TranslationManager &) = delete;
+    // An adapter over the kit that `kit` provides (a screen's services hand theirs).
+    explicit TranslationManager(TranslationKit::Provider kit);
 
     void identifyLanguage(const QString &text, std::function<void(IdentificationResult)> completion);
 
@@ -43,5 +46,5 @@ public:
     void deleteModel(const QString &code, std::function<void(DeletionResult)> completion);
 
 private:
-    TranslationManager() = default;
+    TranslationKit::Provider kit;
 };

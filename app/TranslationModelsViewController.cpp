@@ -1,7 +1,6 @@
 #include "TranslationModelsViewController.h"
 
 #include "TranslateLanguageTableViewCell.h"
-#include "TranslationKit.h"
 #include "TranslationManager.h"
 #include "ui_TranslationModelsViewController.h"
 
@@ -10,7 +9,8 @@ const QString cellIdentifier = QStringLiteral("TranslateLanguageTableViewCell");
 constexpr int rowHeight = 44;
 } // namespace
 
-TranslationModelsViewController::TranslationModelsViewController(QObject *parent) : ui::ViewController(parent) {}
+TranslationModelsViewController::TranslationModelsViewController(Services services, QObject *parent)
+    : ui::ViewController(parent), services(std::move(services)) {}
 
 TranslationModelsViewController::~TranslationModelsViewController() {
     // The view, and the table in it, may outlive this part of the screen: no call may reach it now.
@@ -35,7 +35,7 @@ void TranslationModelsViewController::viewDidLoad() {
 
 void TranslationModelsViewController::loadLanguages() {
     QSet<TranslateLanguage> unique;
-    for (const TranslateRemoteModel &model : TranslationKit::shared()->modelManager()->downloadedTranslateModels())
+    for (const TranslateRemoteModel &model : services.translationKit()->modelManager()->downloadedTranslateModels())
         unique.insert(model.language);
     languages.clear();
     const TranslateLanguage english(QStringLiteral("en"));
@@ -80,11 +80,11 @@ void TranslationModelsViewController::commitEditing(ui::TableView &, ui::Editing
         return;
     const int row = indexPath.row;
     const TranslateLanguage language = languages.at(row);
-    TranslationManager::shared().deleteModel(language.rawValue(),
-                                             [screen = QPointer(this), row, language](TranslationManager::DeletionResult) {
-                                                 if (screen)
-                                                     screen->removeLanguageRow(row, language);
-                                             });
+    TranslationManager(services.translationKit)
+        .deleteModel(language.rawValue(), [screen = QPointer(this), row, language](TranslationManager::DeletionResult) {
+            if (screen)
+                screen->removeLanguageRow(row, language);
+        });
 }
 
 void TranslationModelsViewController::didSelectRow(ui::TableView &table, const ui::IndexPath &indexPath) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services.h"
 #include "TranslateLanguage.h"
 #include "ui/TableView.h"
 #include "ui/TableViewDataSource.h"
@@ -23,7 +24,7 @@ class TranslationModelsViewController : public ui::ViewController,
                                         public ui::TableViewDelegate {
     Q_OBJECT
 public:
-    explicit TranslationModelsViewController(QObject *parent = nullptr);
+    explicit TranslationModelsViewController(Services services = {}, QObject *parent = nullptr);
     ~TranslationModelsViewController() override;
 
     QPointer<ui::TableView> tableView;
@@ -51,5 +52,6 @@ private:
     void removeLanguageRow(int row, const TranslateLanguage &language);
     void showListOrEmptyState();
 
+    const Services services;
     std::unique_ptr<Ui::TranslationModelsViewController> layout;
 };

@@ -48,15 +48,8 @@ private:
     std::shared_ptr<FakeTranslationKit> kit;
 };
 
-FakeTranslationKit::Installation::Installation(std::shared_ptr<FakeTranslationKit> kit)
-    : kit(std::move(kit)), previous(TranslationKit::shared()) {
-    TranslationKit::setShared(this->kit);
-}
-
-FakeTranslationKit::Installation::~Installation() { TranslationKit::setShared(previous); }
-
-FakeTranslationKit::Installation FakeTranslationKit::install() {
-    return Installation(std::make_shared<FakeTranslationKit>());
+TranslationKit::Provider FakeTranslationKit::provider() {
+    return [kit = shared_from_this()]() -> std::shared_ptr<TranslationKit> { return kit; };
 }
 
 std::shared_ptr<LanguageIdentifier> FakeTranslationKit::languageIdentifier() {

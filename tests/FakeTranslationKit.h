@@ -14,7 +14,8 @@
 // Answers arrive where the real kit's do: identification and translation on a worker thread,
 // download and deletion on the main queue.
 //
-//     auto kit = FakeTranslationKit::install();   // shared until `kit` goes out of scope
+//     auto kit = std::make_shared<FakeTranslationKit>();
+//     services.translationKit = kit->provider();   // or TranslationManager(kit->provider())
 //     kit->script.identifiedCode = "fr";
 //     kit->script.downloadError = "offline";
 class FakeTranslationKit final : public TranslationKit, public std::enable_shared_from_this<FakeTranslationKit> {
@@ -43,23 +44,8 @@ public:
         bool holdDeletion = false;
     };
 
-    // Holds the kit shared by the app while it lives, then puts back the one that was there.
-    class Installation {
-    public:
-        explicit Installation(std::shared_ptr<FakeTranslationKit> kit);
-        ~Installation();
-        Installation(const Installation &) = delete;
-        Installation &operator=(const Installation &) = delete;
-        FakeTranslationKit *operator->() const { return kit.get(); }
-        FakeTranslationKit &operator*() const { return *kit; }
-
-    private:
-        std::shared_ptr<FakeTranslationKit> kit;
-        std::shared_ptr<TranslationKit> previous;
-    };
-
-    // A new fake, installed as the shared kit for as long as the result lives.
-    static Installation install();
+    // Hands this kit to whoever asks: what a test puts in its services.
+    TranslationKit::Provider provider();
 
     Script script;
 

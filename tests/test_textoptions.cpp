@@ -41,10 +41,11 @@ class TextOptionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AppServices::configure();
-        // The screens see the idiom below, and a run of their own.
+        // The screens see the idiom below, a run of their own and the fake translation kit.
         Services services;
         services.idiom = [this] { return idiom; };
         services.relevantActionRun = std::make_shared<RelevantActionRun>();
+        services.translationKit = kit->provider();
         registerStoryboardScenes(services);
         // As after a new installation: a count left by another test would bring the rating prompt up.
         Preferences::standard().removeObjectForKey(relevantActionCountKey);
@@ -142,6 +143,7 @@ protected:
         return found;
     }
 
+    const std::shared_ptr<FakeTranslationKit> kit = std::make_shared<FakeTranslationKit>();
     ui::Window window;
     MainNavigationController *stack = nullptr;
     ui::Device::Idiom idiom = ui::Device::Idiom::Phone;
@@ -508,8 +510,7 @@ TEST_F(TextOptionsTest, SpeechStopsAtAWordWhenReadIsTappedAgainOrTheScreenIsCove
     QObject::connect(screen->synthesizer.get(), &SpeechSynthesizer::didCancel, [&] { ++cancelled; });
 
     read(screen, "en", "en");
-    // The engine may still be finishing another screen's words before it takes these.
-    ASSERT_TRUE(MainQueue::runUntil([&] { return screen->synthesizer->isSpeaking(); }));
+    ASSERT_TRUE(screen->synthesizer->isSpeaking());
     screen->readButton->click();
     EXPECT_TRUE(MainQueue::runUntil([&] { return cancelled == 1; }));
     ASSERT_TRUE(MainQueue::runUntil([&] { return qobject_cast<LanguageSelectViewController *>(window.topViewController()); }));
@@ -522,14 +523,12 @@ TEST_F(TextOptionsTest, SpeechStopsAtAWordWhenReadIsTappedAgainOrTheScreenIsCove
     ASSERT_TRUE(MainQueue::runUntil([&] { return window.topViewController() == stack; }));
 
     read(screen, "en", "en");
-    // The engine may still be finishing another screen's words before it takes these.
-    ASSERT_TRUE(MainQueue::runUntil([&] { return screen->synthesizer->isSpeaking(); }));
+    ASSERT_TRUE(screen->synthesizer->isSpeaking());
     stack->pushViewController(std::make_unique<ui::ViewController>(), false);
     EXPECT_TRUE(MainQueue::runUntil([&] { return cancelled == 2; })) << "leaving the screen stops the speech";
 }
 
 TEST_F(TextOptionsTest, TranslatePreselectsTheLastTargetElseTheSourcesLanguageElseEnglish) {
-    auto kit = FakeTranslationKit::install();
     const struct {
         std::optional<QString> last;
         QString text;
@@ -559,7 +558,6 @@ TEST_F(TextOptionsTest, TranslatePreselectsTheLastTargetElseTheSourcesLanguageEl
 
 TEST_F(TextOptionsTest, TranslationsStartFromTheTextAsItStoodBeforeTheFirstOne) {
     settings().removeObjectForKey(UserSettings::shared().lastLanguageCodeKey);
-    auto kit = FakeTranslationKit::install();
     kit->script.identifiedCode = "en";
     TextOptionsViewController *screen = open("Hello world\n");
     ASSERT_TRUE(screen);
@@ -589,7 +587,6 @@ TEST_F(TextOptionsTest, TranslationsStartFromTheTextAsItStoodBeforeTheFirstOne) 
 }
 
 TEST_F(TextOptionsTest, WithoutEditsTheSecondTranslationStartsFromTheOpenersWholeText) {
-    auto kit = FakeTranslationKit::install();
     TextOptionsViewController *screen = open("Hello world\n");
     ASSERT_TRUE(screen);
     translate(screen, settings().stringForKey(UserSettings::shared().lastLanguageCodeKey).value_or("en"), "es");
@@ -600,7 +597,6 @@ TEST_F(TextOptionsTest, WithoutEditsTheSecondTranslationStartsFromTheOpenersWhol
 }
 
 TEST_F(TextOptionsTest, ATranslationShowsProgressWhileItRuns) {
-    auto kit = FakeTranslationKit::install();
     kit->script.downloadProgress = {0.25, 0.5};
     kit->script.holdTranslation = true;
     TextOptionsViewController *screen = open("Hello world\n");
@@ -618,7 +614,6 @@ TEST_F(TextOptionsTest, ATranslationShowsProgressWhileItRuns) {
 }
 
 TEST_F(TextOptionsTest, AFailedTranslationSaysSoAndChangesNothing) {
-    auto kit = FakeTranslationKit::install();
     kit->script.downloadError = "the repository does not answer";
     TextOptionsViewController *screen = open("Hello world\n");
     ASSERT_TRUE(screen);
@@ -646,7 +641,6 @@ TEST_F(TextOptionsTest, AFailedTranslationSaysSoAndChangesNothing) {
 }
 
 TEST_F(TextOptionsTest, ACodeTheTranslatorDoesNotKnowIsStoredAndCountedOnly) {
-    auto kit = FakeTranslationKit::install();
     TextOptionsViewController *screen = open("Hello world\n");
     ASSERT_TRUE(screen);
     const int requests = EventLog::count("translate_text");
@@ -660,7 +654,6 @@ TEST_F(TextOptionsTest, ACodeTheTranslatorDoesNotKnowIsStoredAndCountedOnly) {
 }
 
 TEST_F(TextOptionsTest, ClosingTheScreenDuringATranslationDropsItsResult) {
-    auto kit = FakeTranslationKit::install();
     kit->script.holdTranslation = true;
     TextOptionsViewController *screen = open("Hello world\n");
     ASSERT_TRUE(screen);

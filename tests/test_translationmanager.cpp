@@ -17,10 +17,10 @@ struct Outcome {
     bool onMainThread = false;
 };
 
-std::future<Outcome> translate(const QString &text, const QString &target,
+std::future<Outcome> translate(FakeTranslationKit &kit, const QString &text, const QString &target,
                                std::function<void(double)> progress = {}) {
     auto promise = std::make_shared<std::promise<Outcome>>();
-    TranslationManager::shared().identifyAndTranslate(
+    TranslationManager(kit.provider()).identifyAndTranslate(
         text, *TranslationManager::languageForCode(target),
         [promise](TranslationManager::TranslationResult result) {
             Outcome outcome;
@@ -51,10 +51,10 @@ TEST(TranslationManager, LanguageForCodeIsExact) {
 }
 
 TEST(TranslationManager, TranslatesFromTheIdentifiedLanguage) {
-    auto kit = FakeTranslationKit::install();
+    auto kit = std::make_shared<FakeTranslationKit>();
     kit->script.identifiedCode = QStringLiteral("fr");
     testing::internal::CaptureStdout();
-    const Outcome outcome = MainQueue::await(translate(QStringLiteral("Bonjour tout le monde"), QStringLiteral("es")));
+    const Outcome outcome = MainQueue::await(translate(*kit, QStringLiteral("Bonjour tout le monde"), QStringLiteral("es")));
     const std::string console = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(outcome.text, QStringLiteral("[es] Bonjour tout le monde"));
@@ -65,10 +65,10 @@ TEST(TranslationManager, TranslatesFromTheIdentifiedLanguage) {
 }
 
 TEST(TranslationManager, TargetEqualToSourceGoesToTheKitUnchanged) {
-    auto kit = FakeTranslationKit::install();
+    auto kit = std::make_shared<FakeTranslationKit>();
     kit->script.identifiedCode = QStringLiteral("es");
     kit->script.translatedText = QStringLiteral("hola");
-    EXPECT_EQ(MainQueue::await(translate(QStringLiteral("hola"), QStringLiteral("es"))).text, QStringLiteral("hola"));
+    EXPECT_EQ(MainQueue::await(translate(*kit, QStringLiteral("hola"), QStringLiteral("es"))).text, QStringLiteral("hola"));
     EXPECT_EQ(kit->translatorsMade(), (QList<std::pair<QString, QString>>{{"es", "es"}}));
 }
 
@@ -85,11 +85,11 @@ TEST(TranslationManager, FailedIdentificationMakesNoTranslator) {
         {"kit error", QStringLiteral("fr"), QStringLiteral("identifier broke")},
     };
     for (const auto &c : cases) {
-        auto kit = FakeTranslationKit::install();
+        auto kit = std::make_shared<FakeTranslationKit>();
         kit->script.identifiedCode = c.code;
         kit->script.identificationError = c.error;
         testing::internal::CaptureStdout();
-        const Outcome outcome = MainQueue::await(translate(QStringLiteral("some text"), QStringLiteral("en")));
+        const Outcome outcome = MainQueue::await(translate(*kit, QStringLiteral("some text"), QStringLiteral("en")));
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.name;
         EXPECT_EQ(outcome.text, std::nullopt) << c.name;
         EXPECT_TRUE(outcome.onMainThread) << c.name;
@@ -99,19 +99,20 @@ TEST(TranslationManager, FailedIdentificationMakesNoTranslator) {
 }
 
 TEST(TranslationManager, DownloadErrorFailsOnceWithoutTranslating) {
-    auto kit = FakeTranslationKit::install();
+    auto kit = std::make_shared<FakeTranslationKit>();
     kit->script.identifiedCode = QStringLiteral("fr");
     kit->script.downloadError = QStringLiteral("repository unreachable");
     kit->script.holdDownload = true;
     int calls = 0;
     std::optional<QString> text = QStringLiteral("unset");
-    TranslationManager::shared().identifyAndTranslate(QStringLiteral("Bonjour"), TranslateLanguage(QStringLiteral("en")),
-                                                      [&](TranslationManager::TranslationResult result) {
-                                                          ++calls;
-                                                          text = std::holds_alternative<QString>(result)
-                                                                     ? std::optional(std::get<QString>(result))
-                                                                     : std::nullopt;
-                                                      });
+    TranslationManager(kit->provider())
+        .identifyAndTranslate(QStringLiteral("Bonjour"), TranslateLanguage(QStringLiteral("en")),
+                              [&](TranslationManager::TranslationResult result) {
+                                  ++calls;
+                                  text = std::holds_alternative<QString>(result)
+                                             ? std::optional(std::get<QString>(result))
+                                             : std::nullopt;
+                              });
     ASSERT_TRUE(MainQueue::runUntil([&] { return kit->downloads() == 1; }));
     EXPECT_TRUE(kit->releaseDownload());
     ASSERT_TRUE(MainQueue::runUntil([&] { return calls > 0; }));
@@ -132,11 +133,11 @@ TEST(TranslationManager, TranslationFailures) {
         {"neither text nor error", std::nullopt, true, "Language identified: en\n"},
     };
     for (const auto &c : cases) {
-        auto kit = FakeTranslationKit::install();
+        auto kit = std::make_shared<FakeTranslationKit>();
         kit->script.translationError = c.error;
         kit->script.answerWithNeither = c.neither;
         testing::internal::CaptureStdout();
-        const Outcome outcome = MainQueue::await(translate(QStringLiteral("Good morning"), QStringLiteral("es")));
+        const Outcome outcome = MainQueue::await(translate(*kit, QStringLiteral("Good morning"), QStringLiteral("es")));
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.console) << c.name;
         EXPECT_EQ(outcome.text, std::nullopt) << c.name;
         EXPECT_TRUE(outcome.onMainThread) << c.name;
@@ -144,31 +145,32 @@ TEST(TranslationManager, TranslationFailures) {
 }
 
 TEST(TranslationManager, DownloadProgressReachesTheCaller) {
-    auto kit = FakeTranslationKit::install();
+    auto kit = std::make_shared<FakeTranslationKit>();
     kit->script.downloadProgress = {0.25, 1.0};
     QList<double> heard;
-    const Outcome outcome = MainQueue::await(translate(QStringLiteral("Good morning"), QStringLiteral("es"),
+    const Outcome outcome = MainQueue::await(translate(*kit, QStringLiteral("Good morning"), QStringLiteral("es"),
                                                        [&](double fraction) { heard.append(fraction); }));
     EXPECT_TRUE(outcome.text.has_value());
     EXPECT_EQ(heard, (QList<double>{0.25, 1.0}));
 }
 
 TEST(TranslationManager, DeleteModel) {
-    auto kit = FakeTranslationKit::install();
+    auto kit = std::make_shared<FakeTranslationKit>();
     kit->script.downloadedCodes = {QStringLiteral("fr"), QStringLiteral("de")};
+    TranslationManager manager(kit->provider());
 
     // Unknown code: no callback, nothing asked of the manager.
     bool unknownCalled = false;
-    TranslationManager::shared().deleteModel(QStringLiteral("es"), [&](auto) { unknownCalled = true; });
+    manager.deleteModel(QStringLiteral("es"), [&](auto) { unknownCalled = true; });
 
     std::promise<TranslationManager::DeletionResult> deleted;
-    TranslationManager::shared().deleteModel(QStringLiteral("fr"), [&](auto result) { deleted.set_value(result); });
+    manager.deleteModel(QStringLiteral("fr"), [&](auto result) { deleted.set_value(result); });
     EXPECT_TRUE(std::holds_alternative<std::monostate>(MainQueue::await(deleted.get_future())));
 
     kit->script.deletionError = QStringLiteral("folder is read-only");
     std::promise<TranslationManager::DeletionResult> failed;
     testing::internal::CaptureStdout();
-    TranslationManager::shared().deleteModel(QStringLiteral("de"), [&](auto result) { failed.set_value(result); });
+    manager.deleteModel(QStringLiteral("de"), [&](auto result) { failed.set_value(result); });
     EXPECT_TRUE(std::holds_alternative<TranslationManager::DownloadError>(MainQueue::await(failed.get_future())));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: folder is read-only\n");
 

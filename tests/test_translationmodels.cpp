@@ -34,7 +34,9 @@ protected:
     void TearDown() override { ui::Storyboard::install("Main", {}); }
 
     TranslationModelsViewController *showScreen() {
-        auto screen = std::make_unique<TranslationModelsViewController>();
+        Services services;
+        services.translationKit = kit->provider();
+        auto screen = std::make_unique<TranslationModelsViewController>(services);
         TranslationModelsViewController *shown = screen.get();
         stack->pushViewController(std::move(screen), false);
         EXPECT_TRUE(MainQueue::runUntil([&] { return shown->appearance() == Appearance::Appeared; }));
@@ -59,7 +61,7 @@ protected:
         screen->commitEditing(*screen->tableView, ui::EditingStyle::Delete, {0, row});
     }
 
-    FakeTranslationKit::Installation kit = FakeTranslationKit::install();
+    const std::shared_ptr<FakeTranslationKit> kit = std::make_shared<FakeTranslationKit>();
     ui::Window window;
     MainNavigationController *stack = nullptr;
 };
