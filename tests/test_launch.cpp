@@ -254,7 +254,11 @@ TEST(DeepLinkIntake, URLsAtStartAndFromASecondStartReachTheHolder) {
             QApplication::quit();
     });
     poll.start(20);
-    QTimer::singleShot(10000, &QApplication::quit);
+    // Ends with this test: a deadline left pending would quit whichever event loop runs next.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &QApplication::quit);
+    deadline.start(10000);
     ui::Application::run({QStringLiteral("lumquist://deeplink/1.0")}, std::make_unique<AppDelegate>(),
                          std::make_unique<NoScene>());
     ASSERT_EQ(seen.size(), 1);
