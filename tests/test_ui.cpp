@@ -62,15 +62,21 @@ protected:
 
 QStringList take(QStringList &log) { return std::exchange(log, {}); }
 
+// Shows `window` with a navigation stack as its root, holding screen "a".
+ui::NavigationController *showStack(ui::Window &window, QStringList &log) {
+    auto navigation = std::make_unique<ui::NavigationController>(std::make_unique<Recorder>("a", log));
+    ui::NavigationController *stack = navigation.get();
+    window.setRootViewController(std::move(navigation));
+    window.makeKeyAndVisible();
+    return stack;
+}
+
 } // namespace
 
 TEST(UiLifecycle, NavigationCallsAppearanceInOrder) {
     QStringList log;
     ui::Window window;
-    auto navigation = std::make_unique<ui::NavigationController>(std::make_unique<Recorder>("a", log));
-    ui::NavigationController *stack = navigation.get();
-    window.setRootViewController(std::move(navigation));
-    window.makeKeyAndVisible();
+    ui::NavigationController *stack = showStack(window, log);
     EXPECT_EQ(take(log), QStringList({"a.didLoad", "a.willAppear", "a.didAppear"}));
 
     stack->pushViewController(std::make_unique<Recorder>("b", log), true);
@@ -94,10 +100,7 @@ TEST(UiLifecycle, AViewGoesWithItsControllerNeverBefore) {
     QPointer<QWidget> poppedView;
     {
         ui::Window window;
-        auto navigation = std::make_unique<ui::NavigationController>(std::make_unique<Recorder>("a", log));
-        ui::NavigationController *stack = navigation.get();
-        window.setRootViewController(std::move(navigation));
-        window.makeKeyAndVisible();
+        ui::NavigationController *stack = showStack(window, log);
         stack->pushViewController(std::make_unique<ViewReader>("b", log), false);
         MainQueue::runUntilIdle();
         popped = stack->topViewController();
@@ -115,10 +118,7 @@ TEST(UiLifecycle, AViewGoesWithItsControllerNeverBefore) {
 TEST(UiLifecycle, ContainersLeaveNoViewOfAControllerTheyLetGo) {
     QStringList log;
     ui::Window window;
-    auto navigation = std::make_unique<ui::NavigationController>(std::make_unique<Recorder>("a", log));
-    ui::NavigationController *stack = navigation.get();
-    window.setRootViewController(std::move(navigation));
-    window.makeKeyAndVisible();
+    ui::NavigationController *stack = showStack(window, log);
 
     stack->pushViewController(std::make_unique<Recorder>("b", log), true);
     MainQueue::runUntilIdle();
