@@ -250,6 +250,15 @@ TEST(SingleInstance, OfStartsAtTheSameMomentExactlyOneRunsAndTheOthersHandItThei
         }
         for (auto &process : processes)
             process->start();
+        // Started one after another, they would rarely meet; each waits, set up, until all are,
+        // and then all are let go at once.
+        for (auto &process : processes) {
+            while (!process->canReadLine())
+                ASSERT_TRUE(process->waitForReadyRead(10000));
+            ASSERT_EQ(process->readLine(), "ready\n");
+        }
+        for (auto &process : processes)
+            process->closeWriteChannel();
         int running = 0, forwarded = 0;
         QStringList received;
         for (auto &process : processes) {
