@@ -62,7 +62,7 @@ std::shared_ptr<TextRecognizer> CaptureViewController::textRecognizer() {
 }
 
 void CaptureViewController::loadView() {
-    loadLayout(layout);
+    applyBrandColor(*loadLayout(layout));
     searchButton = layout->searchButton;
     videoPreviewView = layout->videoPreviewView;
     drawingView = layout->drawingView;

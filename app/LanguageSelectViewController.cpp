@@ -1,6 +1,7 @@
 #include "LanguageSelectViewController.h"
 
 #include "AudioSession.h"
+#include "BrandColor.h"
 #include "LanguageTableViewCell.h"
 #include "SpeakLanguages.h"
 #include "SpeechSynthesizer.h"
@@ -62,6 +63,7 @@ bool LanguageSelectViewController::isDarkInterface() {
 
 void LanguageSelectViewController::loadView() {
     QWidget *view = loadLayout(layout);
+    applyBrandColor(*view);
     view->setAttribute(Qt::WA_StyledBackground);
     actionButton = layout->actionButton;
     popupView = layout->popupView;

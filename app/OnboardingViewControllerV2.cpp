@@ -1,5 +1,6 @@
 #include "OnboardingViewControllerV2.h"
 
+#include "BrandColor.h"
 #include "ui/Transition.h"
 #include "UsageEvents.h"
 #include "UserSettings.h"
@@ -25,7 +26,7 @@ OnboardingViewControllerV2::OnboardingViewControllerV2(QObject *parent)
 OnboardingViewControllerV2::~OnboardingViewControllerV2() = default;
 
 void OnboardingViewControllerV2::loadView() {
-    loadLayout(layout);
+    applyBrandColor(*loadLayout(layout));
     backgroundImageView = layout->backgroundImageView;
     // The picture has the space above the texts to itself, whole; the texts stand on the screen's
     // own background.

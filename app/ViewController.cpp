@@ -1,5 +1,6 @@
 #include "ViewController.h"
 
+#include "BrandColor.h"
 #include "CameraAuthorization.h"
 #include "DispatchQueue.h"
 #include "MainNavigationController.h"
@@ -15,7 +16,7 @@ ViewController::ViewController(Services services, QObject *parent)
 ViewController::~ViewController() = default;
 
 void ViewController::loadView() {
-    loadLayout(layout);
+    applyBrandColor(*loadLayout(layout));
     layout->logoImageView->setImage(ui::ImageView::named(QStringLiteral("lumquist")));
     layout->logoImageView->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
     layout->layout->setAlignment(layout->logoImageView, Qt::AlignHCenter);

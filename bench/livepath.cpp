@@ -154,7 +154,9 @@ int main(int argc, char **argv) {
         ? std::make_shared<TesseractTextRecognizer>(QString(), engines)
         : TextRecognizer::shared();
     auto timing = std::make_shared<TimingRecognizer>(recognizer);
-    services.textRecognizer = [timing] { return timing; };
+    // Watched, not owned: the scenes keep their services past main, and the engines must end
+    // before the engine library's own caches do.
+    services.textRecognizer = [weak = std::weak_ptr(timing)] { return weak.lock(); };
     registerStoryboardScenes(services);
 
     auto capture = instantiateFromStoryboard<CaptureViewController>();

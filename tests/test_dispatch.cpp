@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -83,15 +84,28 @@ thread_local ThreadEnd threadEnd;
 TEST(DispatchQueue, AQueueReleasedByItsOwnItemLetsItsWorkerEndSafely) {
     std::promise<void> ended;
     std::future<void> workerEnded = ended.get_future();
+    std::promise<void> posted;
+    std::shared_future<void> postReturned = posted.get_future().share();
     auto queue = std::make_shared<DispatchQueue>(QStringLiteral("com.brindlework.lumquist.test.self"));
     std::weak_ptr<DispatchQueue> watch = queue;
     DispatchQueue *raw = queue.get();
-    auto owner = std::make_unique<std::shared_ptr<DispatchQueue>>(std::move(queue));
-    // A move-only item holding the last owner, released while it runs.
-    raw->async([&ended, owner = std::move(owner)]() mutable {
+    // The item holds the last owner and lets go of it while it runs, once the post has returned:
+    // from then on nothing but the worker could touch the queue, and it must not.
+    raw->async([&ended, postReturned, owner = std::move(queue)]() mutable {
         threadEnd.ended = &ended;
+        postReturned.wait();
         owner.reset();
     });
+    posted.set_value();
     ASSERT_EQ(workerEnded.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_TRUE(watch.expired());
+}
+
+TEST(DispatchQueue, WorkItemsMayBeMoveOnly) {
+    // An item may own what it hands on: every kind of queue takes one that cannot be copied.
+    std::atomic<int> sum{0};
+    DispatchQueue serial(QStringLiteral("com.brindlework.lumquist.test.moveonly"));
+    for (DispatchQueue *queue : {&DispatchQueue::main(), &DispatchQueue::global(), &serial})
+        queue->async([&sum, value = std::make_unique<int>(7)] { sum += *value; });
+    EXPECT_TRUE(MainQueue::runUntil([&] { return sum.load() == 21; }));
 }

@@ -1,11 +1,13 @@
 #include "AppDelegate.h"
 #include "AppServices.h"
 #include "AppFileOpener.h"
+#include "BrandColor.h"
 #include "CameraAuthorization.h"
 #include "CameraDevice.h"
 #include "CaptureViewController.h"
 #include "EventLog.h"
 #include "FakeTextRecognizer.h"
+#include "LanguageSelectViewController.h"
 #include "MainNavigationController.h"
 #include "MainQueue.h"
 #include "OnboardingViewControllerV2.h"
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -234,6 +237,37 @@ TEST_F(LaunchTest, TheNavigationBarLook) {
     EXPECT_TRUE(appearance.blurredBackground);
     EXPECT_EQ(bar->scrollEdgeAppearance(), appearance);
     EXPECT_EQ(bar->tintColor(), QColor(Qt::white));
+}
+
+// The layouts name the brand colour, and show the one the code defines.
+TEST_F(LaunchTest, TheLayoutsShowTheBrandColour) {
+    std::vector<std::unique_ptr<ui::ViewController>> screens;
+    screens.push_back(std::make_unique<ViewController>(services));
+    screens.push_back(std::make_unique<CaptureViewController>(services));
+    screens.push_back(std::make_unique<OnboardingViewControllerV2>());
+    screens.push_back(std::make_unique<LanguageSelectViewController>());
+    const std::string brand = brandColor().name().toStdString();
+    for (auto &screen : screens) {
+        QWidget *view = screen->view();
+        QList<QWidget *> widgets = view->findChildren<QWidget *>();
+        widgets.prepend(view);
+        for (const QWidget *widget : widgets)
+            EXPECT_FALSE(widget->styleSheet().contains(QLatin1String("brandColor")))
+                << screen->metaObject()->className() << " " << widget->objectName().toStdString();
+        // The launch screen's background, the capture button and the language picker's button.
+        const char *named = screen->inherits("CaptureViewController")          ? "captureButton"
+                            : screen->inherits("LanguageSelectViewController") ? "actionButton"
+                                                                               : nullptr;
+        if (!named && !screen->inherits("ViewController"))
+            continue;
+        ui::Window window;
+        window.setRootViewController(std::move(screen));
+        const QWidget *painted = named ? view->findChild<QWidget *>(QLatin1String(named)) : view;
+        ASSERT_TRUE(painted);
+        const QImage picture = window.grab().toImage();
+        const QPoint inside = painted->mapTo(&window, QPoint(painted->width() / 2, 3));
+        EXPECT_EQ(QColor(picture.pixel(inside)).name().toStdString(), brand) << window.rootViewController()->metaObject()->className();
+    }
 }
 
 TEST(DeepLinkIntake, URLsAtStartAndFromASecondStartReachTheHolder) {

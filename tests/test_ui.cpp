@@ -47,17 +47,36 @@ private:
     QStringList &log;
 };
 
+// A screen that reads its view once it has gone, as screens read their outlets.
+class ViewReader : public Recorder {
+    Q_OBJECT
+public:
+    using Recorder::Recorder;
+
+protected:
+    void viewDidDisappear(bool animated) override {
+        Recorder::viewDidDisappear(animated);
+        view();
+    }
+};
+
 QStringList take(QStringList &log) { return std::exchange(log, {}); }
+
+// Shows `window` with a navigation stack as its root, holding screen "a".
+ui::NavigationController *showStack(ui::Window &window, QStringList &log) {
+    auto navigation = std::make_unique<ui::NavigationController>(std::make_unique<Recorder>("a", log));
+    ui::NavigationController *stack = navigation.get();
+    window.setRootViewController(std::move(navigation));
+    window.makeKeyAndVisible();
+    return stack;
+}
 
 } // namespace
 
 TEST(UiLifecycle, NavigationCallsAppearanceInOrder) {
     QStringList log;
     ui::Window window;
-    auto navigation = std::make_unique<ui::NavigationController>(std::make_unique<Recorder>("a", log));
-    ui::NavigationController *stack = navigation.get();
-    window.setRootViewController(std::move(navigation));
-    window.makeKeyAndVisible();
+    ui::NavigationController *stack = showStack(window, log);
     EXPECT_EQ(take(log), QStringList({"a.didLoad", "a.willAppear", "a.didAppear"}));
 
     stack->pushViewController(std::make_unique<Recorder>("b", log), true);
@@ -73,6 +92,55 @@ TEST(UiLifecycle, NavigationCallsAppearanceInOrder) {
     EXPECT_EQ(stack->viewControllers().size(), 1u);
     stack->popViewController(false); // the root stays
     EXPECT_EQ(stack->viewControllers().size(), 1u);
+}
+
+TEST(UiLifecycle, AViewGoesWithItsControllerNeverBefore) {
+    QStringList log;
+    QPointer<ui::ViewController> popped;
+    QPointer<QWidget> poppedView;
+    {
+        ui::Window window;
+        ui::NavigationController *stack = showStack(window, log);
+        stack->pushViewController(std::make_unique<ViewReader>("b", log), false);
+        MainQueue::runUntilIdle();
+        popped = stack->topViewController();
+        poppedView = popped->view();
+        stack->popViewController(false);
+        take(log);
+    } // the window closes while the pop is still under way
+    EXPECT_TRUE(popped.isNull() || popped->isViewLoaded()) << "the popped screen lives on without its view";
+    MainQueue::runUntilIdle();
+    EXPECT_FALSE(log.contains("b.didLoad")) << "the popped screen loaded its view a second time";
+    EXPECT_TRUE(popped.isNull());
+    EXPECT_TRUE(poppedView.isNull());
+}
+
+TEST(UiLifecycle, ContainersLeaveNoViewOfAControllerTheyLetGo) {
+    QStringList log;
+    ui::Window window;
+    ui::NavigationController *stack = showStack(window, log);
+
+    stack->pushViewController(std::make_unique<Recorder>("b", log), true);
+    MainQueue::runUntilIdle();
+    QPointer<QWidget> popped = stack->topViewController()->view();
+    stack->popViewController(true);
+    ASSERT_TRUE(MainQueue::runUntil([&] { return log.contains("b.destroyed"); }));
+    EXPECT_TRUE(popped.isNull()) << "a popped screen's view stays in the stack";
+
+    bool presented = false;
+    stack->present(std::make_unique<Recorder>("p", log), false, [&] { presented = true; });
+    ASSERT_TRUE(MainQueue::runUntil([&] { return presented; }));
+    QPointer<QWidget> layer = stack->presentedViewController()->view();
+    stack->dismiss(false);
+    EXPECT_TRUE(log.contains("p.destroyed"));
+    EXPECT_TRUE(layer.isNull()) << "a dismissed screen's view stays in the window";
+
+    QPointer<QWidget> oldRoot = stack->view();
+    window.setRootViewController(std::make_unique<Recorder>("c", log));
+    EXPECT_TRUE(log.contains("a.destroyed"));
+    EXPECT_TRUE(oldRoot.isNull()) << "a replaced root's view stays in the window";
+    const auto layers = window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    EXPECT_EQ(layers, QList<QWidget *>{window.rootViewController()->view()});
 }
 
 TEST(UiLifecycle, PresentationFullScreenAndOverContext) {
@@ -182,6 +250,15 @@ TEST(SingleInstance, OfStartsAtTheSameMomentExactlyOneRunsAndTheOthersHandItThei
         }
         for (auto &process : processes)
             process->start();
+        // Started one after another, they would rarely meet; each waits, set up, until all are,
+        // and then all are let go at once.
+        for (auto &process : processes) {
+            while (!process->canReadLine())
+                ASSERT_TRUE(process->waitForReadyRead(10000));
+            ASSERT_EQ(process->readLine(), "ready\n");
+        }
+        for (auto &process : processes)
+            process->closeWriteChannel();
         int running = 0, forwarded = 0;
         QStringList received;
         for (auto &process : processes) {

@@ -2,6 +2,7 @@
 
 #include "ApertiumDataIndex.h"
 #include "Preferences.h"
+#include "URLTransfer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,9 +11,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
-#include <memory>
-#include <mutex>
 
 namespace {
 
@@ -21,59 +21,24 @@ constexpr qint64 maximumIndexBytes = 4 * 1024 * 1024;
 // Raised by each cancellation; a transfer that sees it change ends.
 std::atomic<int> cancellations = 0;
 
-int checkCancellation(void *userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return cancellations.load() != *static_cast<const int *>(userdata) ? 1 : 0;
-}
-
-struct Sink {
-    std::function<bool(const char *, size_t)> take;
-};
-
-size_t collect(char *data, size_t size, size_t count, void *userdata) {
-    auto *sink = static_cast<Sink *>(userdata);
-    return sink->take(data, size * count) ? size * count : 0;
-}
-
 // One transfer: none on success, else a description.
 std::optional<QString> transfer(const QUrl &url, const ModelRepository::Limits &limits, qint64 maximumBytes,
                                 const std::function<bool(const char *, size_t)> &take) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-    if (!curl)
+    const int startedAt = cancellations.load();
+    URLTransfer transfer(url.toEncoded(), "http,https,file", maximumBytes, take,
+                         [startedAt] { return cancellations.load() != startedAt; });
+    CURL *handle = transfer.handle();
+    if (!handle)
         return QStringLiteral("Cannot start a transfer.");
-    CURL *handle = curl.get();
-    const QByteArray address = url.toEncoded();
-    const bool secure = url.scheme() == u"https";
-    char message[CURL_ERROR_SIZE] = {};
-    Sink sink{take};
-    int startedAt = cancellations.load();
-    curl_easy_setopt(handle, CURLOPT_URL, address.constData());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectTimeout.count()));
     // A stall is less than one byte a second over the whole stall time.
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, long(std::max<qint64>(1, limits.stallTimeout.count() / 1000)));
-    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maximumBytes));
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, "Lumquist");
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, message);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &checkCancellation);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &startedAt);
-    const CURLcode code = curl_easy_perform(handle);
+    const int code = transfer.perform();
     if (code == CURLE_OK)
         return std::nullopt;
-    const QString detail = message[0] ? QString::fromUtf8(message) : QString::fromUtf8(curl_easy_strerror(code));
-    return QStringLiteral("Cannot fetch \"%1\": %2").arg(url.toDisplayString(), detail);
+    return QStringLiteral("Cannot fetch \"%1\": %2").arg(url.toDisplayString(), transfer.errorText(code));
 }
 
 } // namespace

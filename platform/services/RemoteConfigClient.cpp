@@ -3,6 +3,7 @@
 #include "DispatchQueue.h"
 #include "Preferences.h"
 #include "RemoteConfigState.h"
+#include "URLTransfer.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -42,34 +43,6 @@ ServiceError cancelled() {
 
 double secondsSince1970() {
     return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-}
-
-void initialiseCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct Sink {
-    qint64 maximumBytes;
-    QByteArray body;
-    bool tooLarge = false;
-    const std::atomic<bool> *stopping = nullptr;
-};
-
-// Called by libcurl at least once a second while a transfer runs: a client going away ends it.
-int progress(void *userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Sink *>(userdata)->stopping->load() ? 1 : 0;
-}
-
-size_t collect(char *data, size_t size, size_t count, void *userdata) {
-    auto *sink = static_cast<Sink *>(userdata);
-    const size_t bytes = size * count;
-    if (sink->body.size() + qint64(bytes) > sink->maximumBytes) {
-        sink->tooLarge = true;
-        return 0; // anything but `bytes` ends the transfer with an error
-    }
-    sink->body.append(data, qsizetype(bytes));
-    return bytes;
 }
 
 ServiceError unsupportedSource() {
@@ -142,45 +115,34 @@ Outcome<QByteArray> download(const QString &source, const RemoteConfigLimits &li
     // libcurl would take a text without a scheme for an http URL.
     if (!secure && !isScheme(QLatin1String("http://")))
         return unsupportedSource();
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-    if (!curl)
+    QByteArray body;
+    bool tooLarge = false;
+    const auto receive = [&](const char *data, size_t size) {
+        if (body.size() + qint64(size) > limits.maximumBytes) {
+            tooLarge = true;
+            return false;
+        }
+        body.append(data, qsizetype(size));
+        return true;
+    };
+    // A client going away ends the transfer.
+    URLTransfer transfer(source.toUtf8(), "http,https", limits.maximumBytes, receive, [&stopping] { return stopping.load(); });
+    CURL *handle = transfer.handle();
+    if (!handle)
         return makeError(RemoteConfigError::Transfer, QStringLiteral("a transfer cannot be started"));
-    CURL *handle = curl.get();
-    const QByteArray address = source.toUtf8();
-    char message[CURL_ERROR_SIZE] = {};
-    Sink sink{limits.maximumBytes, {}, false, &stopping};
-
-    curl_easy_setopt(handle, CURLOPT_URL, address.constData());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    // A redirect may not leave https.
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L); // several threads; no SIGALRM for timeouts
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, long(limits.timeout.count()));
-    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maximumBytes));
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, "Lumquist");
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, message);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &progress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &sink);
 
-    const CURLcode result = curl_easy_perform(handle);
+    const int result = transfer.perform();
     if (result == CURLE_ABORTED_BY_CALLBACK)
         return cancelled();
     // The status first: an error page that is too large or too slow is still an HTTP error.
-    long status = 0; // stays 0 for file://, and without an answer
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    const long status = transfer.responseCode(); // 0 without an answer
     if (status != 0 && (status < 200 || status > 299))
         return makeError(
             RemoteConfigError::HTTPStatus,
             QStringLiteral("the remote configuration source answered HTTP status %1").arg(status));
-    if (sink.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+    if (tooLarge || result == CURLE_FILESIZE_EXCEEDED)
         return makeError(
             RemoteConfigError::TooLarge,
             QStringLiteral("the remote configuration is larger than %1 bytes").arg(limits.maximumBytes));
@@ -194,8 +156,8 @@ Outcome<QByteArray> download(const QString &source, const RemoteConfigLimits &li
         return makeError(
             RemoteConfigError::Transfer,
             QStringLiteral("the remote configuration cannot be read: %1")
-                .arg(QString::fromUtf8(message[0] ? message : curl_easy_strerror(result)).trimmed()));
-    return std::move(sink.body);
+                .arg(transfer.errorText(result).trimmed()));
+    return body;
 }
 
 Outcome<Values> parse(const QByteArray &body) {
@@ -338,7 +300,7 @@ void RemoteConfigClient::Impl::activate(const ActivateCompletion &completion) {
 }
 
 RemoteConfigClient::RemoteConfigClient(Preferences &store, RemoteConfigLimits limits) {
-    initialiseCurl();
+    URLTransfer::initialiseLibrary();
     d = std::make_unique<Impl>(store, limits);
     // Reading the kept state waits for no one: lookups wait for it, a start does not.
     d->worker.async([impl = d.get()] { impl->load(); });

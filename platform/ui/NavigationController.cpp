@@ -7,6 +7,8 @@
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -22,8 +24,12 @@ NavigationController::NavigationController(std::unique_ptr<ViewController> root,
 }
 
 NavigationController::~NavigationController() {
-    // Children's views live in our view; let the children delete them first.
-    stack.clear();
+    // Each child takes its view out of ours and goes with it.
+    for (auto *controllers : {&leaving, &stack}) {
+        for (const auto &controller : *controllers)
+            releaseView(*controller);
+        controllers->clear();
+    }
 }
 
 void NavigationController::loadView() {
@@ -100,8 +106,9 @@ void NavigationController::pushViewController(std::unique_ptr<ViewController> co
 void NavigationController::popViewController(bool animated) {
     if (stack.size() < 2)
         return;
-    std::shared_ptr<ViewController> gone(std::move(stack.back()));
+    std::unique_ptr<ViewController> popped = std::move(stack.back());
     stack.pop_back();
+    ViewController *gone = popped.get();
     ViewController *revealed = topViewController();
     if (!isViewLoaded())
         return;
@@ -110,16 +117,32 @@ void NavigationController::popViewController(bool animated) {
         gone->beginAppearanceTransition(false, animated);
         revealed->beginAppearanceTransition(true, animated);
     }
+    disconnect(gone, nullptr, this, nullptr); // the bar follows the new top alone
+    leaving.push_back(std::move(popped));
     showTop();
-    QPointer<ViewController> revealedGuard(revealed);
-    DispatchQueue::main().async([gone, revealedGuard, onScreen] {
+    // Should this controller go first, the popped one has gone with it.
+    QPointer<NavigationController> self(this);
+    QPointer<ViewController> goneGuard(gone), revealedGuard(revealed);
+    DispatchQueue::main().async([self, goneGuard, revealedGuard, onScreen] {
         if (onScreen) {
-            gone->endAppearanceTransition();
+            if (goneGuard)
+                goneGuard->endAppearanceTransition();
             if (revealedGuard)
                 revealedGuard->endAppearanceTransition();
         }
-        // `gone` is destroyed with the last copy of this work item.
+        if (self && goneGuard)
+            self->letGo(goneGuard);
     });
+}
+
+void NavigationController::letGo(ViewController *popped) {
+    const auto found = std::find_if(leaving.begin(), leaving.end(),
+                                    [popped](const auto &controller) { return controller.get() == popped; });
+    if (found == leaving.end())
+        return;
+    std::unique_ptr<ViewController> gone = std::move(*found);
+    leaving.erase(found);
+    releaseView(*gone);
 }
 
 void NavigationController::showTop() {

@@ -42,8 +42,12 @@ private:
     void showTop();
     void updateBar();
     bool isOnScreen() const;
+    // Destroys a popped controller once it has disappeared; its view goes with it.
+    void letGo(ViewController *popped);
 
     std::vector<std::unique_ptr<ViewController>> stack;
+    // Popped, on their way out: still ours, with their views in `content` until they have gone.
+    std::vector<std::unique_ptr<ViewController>> leaving;
     QStackedWidget *content = nullptr;
     NavigationBar *bar = nullptr;
     bool barHidden = false;

@@ -25,8 +25,13 @@ ViewController *presentationContext(ViewController *controller) {
 ViewController::ViewController(QObject *parent) : QObject(parent) {}
 
 ViewController::~ViewController() {
+    // What this controller presents goes with it, and its view, a layer of the window, too.
+    if (presentedController)
+        releaseView(*presentedController);
     presentedController.reset();
-    delete viewWidget.data();
+    // A view with a parent belongs to that container's widget tree.
+    if (viewWidget && !viewWidget->parent())
+        delete viewWidget.data();
 }
 
 QWidget *ViewController::view() {
@@ -75,6 +80,13 @@ Window *ViewController::window() const {
 }
 
 void ViewController::adoptChild(ViewController *child) { child->parentController = this; }
+
+void ViewController::releaseView(ViewController &controller) {
+    if (QWidget *view = controller.viewWidget) {
+        view->hide();
+        view->setParent(nullptr);
+    }
+}
 
 void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
     const Appearance target = appearing ? Appearance::Appearing : Appearance::Disappearing;

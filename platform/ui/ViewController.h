@@ -29,8 +29,11 @@ struct NavigationItem {
     std::optional<BarButtonItem> rightBarButtonItem;
 };
 
-// A screen: owns its view (built lazily from its layout) and gets the appearance callbacks from
-// the container that shows it, in the order willAppear, didAppear, willDisappear, didDisappear.
+// A screen: its view is built lazily from its layout, and it gets the appearance callbacks from the
+// container that shows it, in the order willAppear, didAppear, willDisappear, didDisappear.
+// The view has one owner at a time: the widget tree of the container showing it (a navigation
+// stack, the window), else this controller. A container gives the view back (releaseView) before
+// it lets the controller go, so the view goes with its controller, never before it.
 class ViewController : public QObject {
     Q_OBJECT
 public:
@@ -100,6 +103,8 @@ protected:
 
     // Containers adopt children so that appearance and navigation reach them.
     void adoptChild(ViewController *child);
+    // Takes `controller`'s view out of the container's widget tree: it is the controller's again.
+    static void releaseView(ViewController &controller);
 
 private:
     friend class Window;

@@ -16,9 +16,11 @@ Window::Window(QWidget *parent) : QWidget(parent) {
 }
 
 Window::~Window() {
-    // Controllers own their views: take them out of the widget tree before it goes.
-    if (root)
+    // Each view goes with its controller, before the rest of the window.
+    if (root) {
         root->dismiss(false);
+        ViewController::releaseView(*root);
+    }
     root.reset();
 }
 
@@ -43,6 +45,7 @@ void Window::setRootViewController(std::unique_ptr<ViewController> controller) {
             old->endAppearanceTransition();
         old->dismiss(false);
         old->hostWindow = nullptr;
+        ViewController::releaseView(*old); // and it goes with the old root
     }
     if (root && visible)
         root->endAppearanceTransition();

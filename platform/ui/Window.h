@@ -24,7 +24,8 @@ public:
     // The controller on top: the last presented one, or the root.
     ViewController *topViewController() const;
 
-    // Layers for presented views.
+    // Layers for presented views: the window's own while shown, their controllers' again once
+    // removed.
     void addLayer(QWidget *view);
     void removeLayer(QWidget *view);
 

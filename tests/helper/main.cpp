@@ -53,9 +53,14 @@ int run(const QStringList &args) {
         return ui::SingleInstance::forward(QUrl(args.value(1))) ? 0 : 3;
     }
     if (command == QLatin1String("single-instance")) {
-        // single-instance URL N: a start of the app; the one that runs prints "running" and the N
+        // single-instance URL N: a start of the app, held after "ready" until its input closes, so
+        // that several can be let go at one moment; the one that runs prints "running" and the N
         // URLs that later starts hand it, the others "forwarded"
         ui::SingleInstance instance;
+        print(QStringLiteral("ready"));
+        std::fflush(stdout);
+        while (std::getchar() != EOF) {
+        }
         const auto start = instance.start(QUrl(args.value(1)));
         if (start != ui::SingleInstance::Start::Running) {
             print(start == ui::SingleInstance::Start::Forwarded ? QStringLiteral("forwarded") : QStringLiteral("failed"));
