@@ -15,8 +15,7 @@
 // What the screens use from outside themselves. The program builds one set and hands it to every
 // screen through the storyboard's factories; a default set is the app's own (the on-device
 // recognizer, the default camera, the permission page, the desktop's URL opener, the on-device
-// translation kit). Tests hand a set
-// of their own, so no test leaves anything behind for the next.
+// translation kit). Tests hand a set of their own, so no test leaves anything behind for the next.
 struct Services {
     std::function<std::shared_ptr<TextRecognizer>()> textRecognizer = &TextRecognizer::shared;
     CameraDevice::Provider cameraDevice = &CameraDevice::defaultDevice;
