@@ -13,6 +13,7 @@
 #include "PersistedScansViewController.h"
 #include "Persistence.h"
 #include "SettingsViewController.h"
+#include "ShowInNavigationStack.h"
 #include "StoryboardInstantiable.h"
 #include "StoryboardScenes.h"
 #include "TextOptionsViewController.h"
@@ -108,11 +109,8 @@ protected:
         auto capture = instantiateFromStoryboard<CaptureViewController>();
         EXPECT_TRUE(capture);
         screen = capture.get();
-        auto stack = std::make_unique<MainNavigationController>(std::move(capture));
-        navigation = stack.get();
         window.resize(800, 700);
-        window.setRootViewController(std::move(stack));
-        window.makeKeyAndVisible();
+        navigation = showInNavigationStack(window, std::move(capture));
         MainQueue::runUntilIdle();
         return screen;
     }

@@ -6,6 +6,7 @@
 #include "PersistedScansTableViewCell.h"
 #include "PersistedScansViewController.h"
 #include "Persistence.h"
+#include "ShowInNavigationStack.h"
 #include "StoryboardScenes.h"
 #include "TextOptionsViewController.h"
 #include "UserSettings.h"
@@ -68,10 +69,7 @@ protected:
         registerStoryboardScenes(services);
         Preferences::standard().removeObjectForKey(relevantActionCountKey);
         window.resize(390, 844);
-        auto navigation = std::make_unique<MainNavigationController>(std::make_unique<ui::ViewController>());
-        stack = navigation.get();
-        window.setRootViewController(std::move(navigation));
-        window.makeKeyAndVisible();
+        stack = showInNavigationStack(window, std::make_unique<ui::ViewController>());
         stack->setNavigationBarHidden(true, false);
     }
 

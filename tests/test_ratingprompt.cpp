@@ -4,6 +4,7 @@
 #include "FeedbackViewController.h"
 #include "MainNavigationController.h"
 #include "MainQueue.h"
+#include "ShowInNavigationStack.h"
 #include "StoryboardInstantiable.h"
 #include "StoryboardScenes.h"
 #include "TextOptionsViewController.h"
@@ -63,10 +64,7 @@ protected:
         window.resize(800, 700);
         auto screen = std::make_unique<ui::ViewController>();
         presenter = screen.get();
-        auto navigation = std::make_unique<MainNavigationController>(std::move(screen));
-        stack = navigation.get();
-        window.setRootViewController(std::move(navigation));
-        window.makeKeyAndVisible();
+        stack = showInNavigationStack(window, std::move(screen));
         MainQueue::runUntilIdle();
     }
 
@@ -195,10 +193,7 @@ TEST_F(RatingPromptTest, OnATabletOnlyTheStoreIsAsked) {
     registerStoryboardScenes(phone);
     ui::Window window;
     window.resize(800, 700);
-    auto navigation = std::make_unique<MainNavigationController>(std::make_unique<ui::ViewController>());
-    MainNavigationController *stack = navigation.get();
-    window.setRootViewController(std::move(navigation));
-    window.makeKeyAndVisible();
+    MainNavigationController *stack = showInNavigationStack(window, std::make_unique<ui::ViewController>());
     QString prompts;
     for (int i = 0; i < appearances; ++i) {
         auto screen = instantiateFromStoryboard<TextOptionsViewController>();

@@ -5,6 +5,7 @@
 #include "MainQueue.h"
 #include "MakerAddresses.h"
 #include "SettingsViewController.h"
+#include "ShowInNavigationStack.h"
 #include "StoryboardInstantiable.h"
 #include "StoryboardScenes.h"
 #include "TranslationModelsViewController.h"
@@ -38,10 +39,7 @@ protected:
             addresses.userDefaults.removeObjectForKey(key);
         ui::MailComposeViewController::setMailHandlerLookup([this] { return mailHandler; });
         window.resize(800, 700);
-        auto navigation = std::make_unique<MainNavigationController>(std::make_unique<ui::ViewController>());
-        stack = navigation.get();
-        window.setRootViewController(std::move(navigation));
-        window.makeKeyAndVisible();
+        stack = showInNavigationStack(window, std::make_unique<ui::ViewController>());
         MainQueue::runUntilIdle();
     }
 

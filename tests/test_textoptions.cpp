@@ -6,6 +6,7 @@
 #include "MainNavigationController.h"
 #include "MainQueue.h"
 #include "Persistence.h"
+#include "ShowInNavigationStack.h"
 #include "StoryboardInstantiable.h"
 #include "StoryboardScenes.h"
 #include "TextOptionsViewController.h"
@@ -51,10 +52,7 @@ protected:
         Preferences::standard().removeObjectForKey(relevantActionCountKey);
         Persistence().setScans({});
         window.resize(390, 844);
-        auto navigation = std::make_unique<MainNavigationController>(std::make_unique<ui::ViewController>());
-        stack = navigation.get();
-        window.setRootViewController(std::move(navigation));
-        window.makeKeyAndVisible();
+        stack = showInNavigationStack(window, std::make_unique<ui::ViewController>());
         stack->setNavigationBarHidden(true, false); // as the capture screen leaves it
     }
 

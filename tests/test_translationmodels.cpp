@@ -2,6 +2,7 @@
 #include "FakeTranslationKit.h"
 #include "MainNavigationController.h"
 #include "MainQueue.h"
+#include "ShowInNavigationStack.h"
 #include "StoryboardScenes.h"
 #include "TranslateLanguageTableViewCell.h"
 #include "TranslationModelsViewController.h"
@@ -25,10 +26,7 @@ protected:
         AppServices::configure();
         registerStoryboardScenes();
         window.resize(390, 844);
-        auto navigation = std::make_unique<MainNavigationController>(std::make_unique<ui::ViewController>());
-        stack = navigation.get();
-        window.setRootViewController(std::move(navigation));
-        window.makeKeyAndVisible();
+        stack = showInNavigationStack(window, std::make_unique<ui::ViewController>());
     }
 
     void TearDown() override { ui::Storyboard::install("Main", {}); }

@@ -10,6 +10,7 @@
 #include "MainNavigationController.h"
 #include "MainQueue.h"
 #include "Persistence.h"
+#include "ShowInNavigationStack.h"
 #include "StoryboardInstantiable.h"
 #include "StoryboardScenes.h"
 #include "TextOptionsViewController.h"
@@ -44,11 +45,8 @@ TEST(WidgetEndToEnd, ASavedScanShowsOnTheWidgetAndAClickOpensItInTheApp) {
     QObject::connect(&instance, &ui::SingleInstance::received, [&](const QUrl &url) { delegate.openURL(url); });
     auto capture = instantiateFromStoryboard<CaptureViewController>();
     ASSERT_TRUE(capture);
-    auto stack = std::make_unique<MainNavigationController>(std::move(capture));
-    ui::NavigationController *navigation = stack.get();
     ui::Window window;
-    window.setRootViewController(std::move(stack));
-    window.makeKeyAndVisible();
+    ui::NavigationController *navigation = showInNavigationStack(window, std::move(capture));
     MainQueue::runUntilIdle();
 
     // The host, with the extension plug-in and one medium widget, opening links in the app.

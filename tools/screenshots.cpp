@@ -53,6 +53,21 @@ public:
         return window;
     }
 
+    struct ShownCapture {
+        std::unique_ptr<ui::Window> window;
+        CaptureViewController *screen;
+        MainNavigationController *stack;
+    };
+    // The camera screen reading the sample video, in the app's navigation stack.
+    ShownCapture showCapture() const {
+        CameraDevice::setPreferredSource(CameraDevice::sampleVideoPath());
+        auto capture = instantiateFromStoryboard<CaptureViewController>();
+        CaptureViewController *screen = capture.get();
+        auto navigation = std::make_unique<MainNavigationController>(std::move(capture));
+        MainNavigationController *stack = navigation.get();
+        return {show(std::move(navigation)), screen, stack};
+    }
+
     // Waits for transitions to end, then writes the window's picture.
     bool save(ui::Window &window, const QString &name, int waitMs = settleMs) const {
         runFor(waitMs);
@@ -81,12 +96,7 @@ public:
 
     // The camera screen with the sample read live, then the screens it leads to.
     bool captureAndOnwards() const {
-        CameraDevice::setPreferredSource(CameraDevice::sampleVideoPath());
-        auto capture = instantiateFromStoryboard<CaptureViewController>();
-        CaptureViewController *captureScreen = capture.get();
-        auto navigation = std::make_unique<MainNavigationController>(std::move(capture));
-        MainNavigationController *stack = navigation.get();
-        auto window = show(std::move(navigation));
+        auto [window, captureScreen, stack] = showCapture();
         bool ok = save(*window, QStringLiteral("capture"), 4000);
 
         captureScreen->sliceTapped();
@@ -142,12 +152,7 @@ public:
 
     // The settings, and the rating screen over a text before and after a star is chosen.
     bool settingsAndRating() const {
-        CameraDevice::setPreferredSource(CameraDevice::sampleVideoPath());
-        auto capture = instantiateFromStoryboard<CaptureViewController>();
-        CaptureViewController *captureScreen = capture.get();
-        auto navigation = std::make_unique<MainNavigationController>(std::move(capture));
-        MainNavigationController *stack = navigation.get();
-        auto window = show(std::move(navigation));
+        auto [window, captureScreen, stack] = showCapture();
         runFor(settleMs);
         captureScreen->settingsButtonTapped();
         bool ok = save(*window, QStringLiteral("settings"));
