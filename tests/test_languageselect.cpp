@@ -1,4 +1,5 @@
 #include "AppServices.h"
+#include "Click.h"
 #include "LanguageSelectViewController.h"
 #include "LanguageTableViewCell.h"
 #include "MainQueue.h"
@@ -91,15 +92,6 @@ protected:
                 rows.append(row);
         }
         return rows;
-    }
-
-    static void click(QWidget *widget, QPoint at) {
-        QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(widget, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(widget, &release);
     }
 
     ui::Window window;

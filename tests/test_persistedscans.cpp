@@ -1,6 +1,7 @@
-#include "EventLog.h"
-#include "AppServices.h"
 #include "Analytics.h"
+#include "AppServices.h"
+#include "Click.h"
+#include "EventLog.h"
 #include "MainNavigationController.h"
 #include "MainQueue.h"
 #include "PersistedScansTableViewCell.h"
@@ -31,15 +32,6 @@ namespace {
 
 using Appearance = ui::ViewController::Appearance;
 
-
-void click(QWidget *widget, QPoint at) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
 
 void key(QWidget *widget, int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);

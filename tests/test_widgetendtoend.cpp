@@ -6,6 +6,7 @@
 #include "AppLinkOpener.h"
 #include "CameraDevice.h"
 #include "CaptureViewController.h"
+#include "Click.h"
 #include "FakeTextRecognizer.h"
 #include "MainNavigationController.h"
 #include "MainQueue.h"
@@ -74,13 +75,7 @@ TEST(WidgetEndToEnd, ASavedScanShowsOnTheWidgetAndAClickOpensItInTheApp) {
         return rows.size() == 2;
     }));
 
-    const QPointF at = rows[0].center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
+    click(widget, rows[0].center());
 
     ASSERT_TRUE(MainQueue::runUntil(
         [&] { return qobject_cast<TextOptionsViewController *>(navigation->topViewController()) != nullptr; }));
