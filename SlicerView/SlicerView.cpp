@@ -12,13 +12,16 @@ constexpr qreal outlineWidth = 4;
 
 constexpr QPoint reach(SlicerView::handleReach, SlicerView::handleReach);
 
-QRect outset(const QRect &frame) { return frame.adjusted(-reach.x(), -reach.y(), reach.x(), reach.y()); }
+QRect outset(const QRect &frame) {
+    return frame.adjusted(-reach.x(), -reach.y(), reach.x(), reach.y());
+}
 
 } // namespace
 
 SlicerView::SlicerView(const QColor &strokeColor, const QImage &topImage, const QImage &bottomImage,
                        const QRect &frame, QWidget *parent)
-    : QWidget(parent), frameRect(frame), outlineColor(strokeColor), topImage(topImage), bottomImage(bottomImage) {
+    : QWidget(parent), frameRect(frame), outlineColor(strokeColor), topImage(topImage),
+      bottomImage(bottomImage) {
     setGeometry(outset(frame));
     setUpHandles();
 }
@@ -46,7 +49,9 @@ void SlicerView::setFrame(const QRect &frame) {
 }
 
 // Handles sit on whole pixels; their centre is read from where they are.
-QPointF SlicerView::centerOf(const QWidget *handle) const { return QRectF(handle->geometry()).center() - reach; }
+QPointF SlicerView::centerOf(const QWidget *handle) const {
+    return QRectF(handle->geometry()).center() - reach;
+}
 
 void SlicerView::moveHandle(QWidget *handle, QPointF center) {
     handle->move((center - QPointF(handleSize / 2, handleSize / 2)).toPoint() + reach);
@@ -70,10 +75,10 @@ ui::ImageView *SlicerView::makeHandle(bool upper) {
     const QPointF center = QRectF(frameRect).center();
     const qreal halfWidth = frameRect.width() * 0.5;
     const qreal halfHeight = frameRect.height() * 0.5;
-    const QRectF frame = upper ? QRectF(center.x() + halfWidth - handleSize, halfHeight - handleSize, handleSize,
-                                        handleSize)
-                               : QRectF(center.x() - halfWidth - handleSize, halfHeight + handleSize / 2,
-                                        handleSize, handleSize);
+    const QRectF frame =
+        upper ? QRectF(center.x() + halfWidth - handleSize, halfHeight - handleSize, handleSize, handleSize)
+              : QRectF(center.x() - halfWidth - handleSize, halfHeight + handleSize / 2, handleSize,
+                       handleSize);
     auto *handle = new ui::ImageView(this);
     handle->setGeometry(frame.toRect().translated(reach));
     handle->setImage(upper ? topImage : bottomImage);

@@ -29,8 +29,8 @@ public:
 
     // A null image leaves its handle without a picture. The frame is in the future parent's
     // coordinates.
-    SlicerView(const QColor &strokeColor, const QImage &topImage, const QImage &bottomImage, const QRect &frame,
-               QWidget *parent = nullptr);
+    SlicerView(const QColor &strokeColor, const QImage &topImage, const QImage &bottomImage,
+               const QRect &frame, QWidget *parent = nullptr);
     explicit SlicerView(const QRect &frame, QWidget *parent = nullptr);
 
     // The rectangle the view's own coordinates span, in the parent's coordinates; its top left is

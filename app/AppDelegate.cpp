@@ -21,4 +21,6 @@ void AppDelegate::fetchRemoteSettingsInBackground() {
     });
 }
 
-bool AppDelegate::openURL(const QUrl &url) { return DeepLink::handleDeepLink(url); }
+bool AppDelegate::openURL(const QUrl &url) {
+    return DeepLink::handleDeepLink(url);
+}

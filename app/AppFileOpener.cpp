@@ -18,7 +18,9 @@ Holder &holder() {
 
 } // namespace
 
-const std::optional<QUrl> &AppFileOpener::url() { return holder().url; }
+const std::optional<QUrl> &AppFileOpener::url() {
+    return holder().url;
+}
 
 void AppFileOpener::setUrl(std::optional<QUrl> url) {
     holder().url = std::move(url);

@@ -8,7 +8,11 @@
 namespace {
 
 QString styleSheetColor(const QColor &color) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
 }
 
 } // namespace
@@ -24,7 +28,8 @@ void applyBrandColor(QWidget &view) {
         QString colored;
         qsizetype done = 0;
         for (const QRegularExpressionMatch &match : name.globalMatch(sheet)) {
-            const float alpha = match.hasCaptured(1) ? std::clamp(match.captured(1).toFloat(), 0.0f, 1.0f) : 1.0f;
+            const float alpha =
+                match.hasCaptured(1) ? std::clamp(match.captured(1).toFloat(), 0.0f, 1.0f) : 1.0f;
             colored += QStringView(sheet).mid(done, match.capturedStart() - done);
             colored += styleSheetColor(brandColor(alpha));
             done = match.capturedEnd();

@@ -10,7 +10,8 @@ void CaptureAnalytics::readText(const QString &languageCode, const QString &text
 }
 
 void CaptureAnalytics::translateText(const QString &languageCode) {
-    UsageEvents::send(QStringLiteral("translate_text"), AnalyticsParameters{{QStringLiteral("language"), languageCode}});
+    UsageEvents::send(QStringLiteral("translate_text"),
+                      AnalyticsParameters{{QStringLiteral("language"), languageCode}});
 }
 
 void CaptureAnalytics::capturedText(const QString &text) {
@@ -19,5 +20,6 @@ void CaptureAnalytics::capturedText(const QString &text) {
 }
 
 void CaptureAnalytics::evaluatedApp(int rating) {
-    UsageEvents::send(QStringLiteral("evaluated_app"), AnalyticsParameters{{QStringLiteral("rating"), qint64(rating)}});
+    UsageEvents::send(QStringLiteral("evaluated_app"),
+                      AnalyticsParameters{{QStringLiteral("rating"), qint64(rating)}});
 }

@@ -45,7 +45,8 @@ QString shortestText(float value) {
 } // namespace
 
 CaptureViewController::CaptureViewController(Services services, QObject *parent)
-    : ui::ViewController(parent), services(std::move(services)), delegateHandle(this, [](VideoCaptureDelegate *) {}) {}
+    : ui::ViewController(parent), services(std::move(services)),
+      delegateHandle(this, [](VideoCaptureDelegate *) {}) {}
 
 CaptureViewController::~CaptureViewController() {
     // No frame may reach this screen once it starts going: the camera and its queue go first.
@@ -86,11 +87,14 @@ void CaptureViewController::loadView() {
     connect(layout->photosButton, &QPushButton::clicked, this, &CaptureViewController::photosButtonTapped);
     connect(captureButton, &QPushButton::clicked, this, &CaptureViewController::captureButtonTapped);
     connect(layout->scansButton, &QPushButton::clicked, this, &CaptureViewController::scansButtonTapped);
-    connect(layout->settingsButton, &QPushButton::clicked, this, &CaptureViewController::settingsButtonTapped);
+    connect(layout->settingsButton, &QPushButton::clicked, this,
+            &CaptureViewController::settingsButtonTapped);
     connect(zoomSlider, &ui::Slider::valueChanged, this, &CaptureViewController::zoomValueChanged);
 }
 
-void CaptureViewController::viewDidLoad() { setUpVideoCapture(); }
+void CaptureViewController::viewDidLoad() {
+    setUpVideoCapture();
+}
 
 void CaptureViewController::setUpVideoCapture() {
     videoCapture = std::make_unique<VideoCapture>(services.cameraDevice);
@@ -103,7 +107,8 @@ void CaptureViewController::setUpVideoCapture() {
                 self->showCameraFailure(whileRunning);
         });
     });
-    videoCapture->configureSession(SessionPreset::Vga640x480, [this](bool success) { attachPreview(success); });
+    videoCapture->configureSession(SessionPreset::Vga640x480,
+                                   [this](bool success) { attachPreview(success); });
     if (!didStart)
         showCameraFailure(false);
 }
@@ -111,7 +116,8 @@ void CaptureViewController::setUpVideoCapture() {
 void CaptureViewController::showCameraFailure(bool whileRunning) {
     cameraFailed.store(true);
     layout->cameraMessage->setText(
-        (whileRunning ? QStringLiteral("The camera stopped.") : QStringLiteral("The camera could not be opened.")) +
+        (whileRunning ? QStringLiteral("The camera stopped.")
+                      : QStringLiteral("The camera could not be opened.")) +
         QStringLiteral("\nTo use another, start Lumquist with --camera DEVICE|FILE."));
     layout->cameraMessage->show();
 }
@@ -192,14 +198,16 @@ void CaptureViewController::recognizeFrame(const PixelBuffer &pixelBuffer) {
         return;
     }
     QPointer<CaptureViewController> self(this);
-    textRecognizer()->process(image, [self, image](std::optional<RecognizedText> result, std::optional<QString> error) {
-        if (self)
-            self->handleRecognitionResult(result, error, image);
-    });
+    textRecognizer()->process(
+        image, [self, image](std::optional<RecognizedText> result, std::optional<QString> error) {
+            if (self)
+                self->handleRecognitionResult(result, error, image);
+        });
 }
 
 void CaptureViewController::handleRecognitionResult(const std::optional<RecognizedText> &result,
-                                                    const std::optional<QString> &error, const QImage &image) {
+                                                    const std::optional<QString> &error,
+                                                    const QImage &image) {
     if (error || !result) {
         drawingView->setImageSize(QSizeF());
         drawingView->setVisionText(std::nullopt);
@@ -337,7 +345,8 @@ void CaptureViewController::imagePickerDidCancel(ui::ImagePicker &picker) {
         videoCapture->startSession();
 }
 
-void CaptureViewController::imagePickerDidFinishPicking(ui::ImagePicker &picker, const ui::PickedMedia &media) {
+void CaptureViewController::imagePickerDidFinishPicking(ui::ImagePicker &picker,
+                                                        const ui::PickedMedia &media) {
     if (didStart)
         videoCapture->startSession();
     picker.dismiss(true);
@@ -345,10 +354,11 @@ void CaptureViewController::imagePickerDidFinishPicking(ui::ImagePicker &picker,
         return;
     UsageEvents::send(QStringLiteral("captured_text_from_photo"));
     QPointer<CaptureViewController> self(this);
-    textRecognizer()->process(*media.editedImage, [self](std::optional<RecognizedText> result, std::optional<QString> error) {
-        if (self)
-            self->handlePhotoRecognitionResult(result, error);
-    });
+    textRecognizer()->process(*media.editedImage,
+                              [self](std::optional<RecognizedText> result, std::optional<QString> error) {
+                                  if (self)
+                                      self->handlePhotoRecognitionResult(result, error);
+                              });
 }
 
 void CaptureViewController::handlePhotoRecognitionResult(const std::optional<RecognizedText> &result,
@@ -383,8 +393,9 @@ void CaptureViewController::scansButtonTapped() {
 
 void CaptureViewController::openURL(const QUrl &url) {
     const QList<PersistedScan> scans = Persistence().scans();
-    const auto match = std::find_if(scans.cbegin(), scans.cend(),
-                                    [&](const PersistedScan &scan) { return DeepLink::matches(url, scan.date); });
+    const auto match = std::find_if(scans.cbegin(), scans.cend(), [&](const PersistedScan &scan) {
+        return DeepLink::matches(url, scan.date);
+    });
     if (match == scans.cend())
         return;
     if (!TextOptionsViewController::push(*this, match->contents, *match))

@@ -70,13 +70,14 @@ public:
     void didOutputFrame(VideoCapture &capture, const std::optional<PixelBuffer> &pixelBuffer,
                         const MediaTime &timestamp) override;
     void recognizeFrame(const PixelBuffer &pixelBuffer);
-    void handleRecognitionResult(const std::optional<RecognizedText> &result, const std::optional<QString> &error,
-                                 const QImage &image);
+    void handleRecognitionResult(const std::optional<RecognizedText> &result,
+                                 const std::optional<QString> &error, const QImage &image);
     void attachPreview(bool success);
 
     void imagePickerDidCancel(ui::ImagePicker &picker) override;
     void imagePickerDidFinishPicking(ui::ImagePicker &picker, const ui::PickedMedia &media) override;
-    void handlePhotoRecognitionResult(const std::optional<RecognizedText> &result, const std::optional<QString> &error);
+    void handlePhotoRecognitionResult(const std::optional<RecognizedText> &result,
+                                      const std::optional<QString> &error);
 
     ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }
 

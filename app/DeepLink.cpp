@@ -2,17 +2,19 @@
 
 #include "AppFileOpener.h"
 
+#include <locale.h>
+
 #include <cctype>
 #include <charconv>
-#include <cmath>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
-#include <locale.h>
 
 QString DeepLink::numberText(double secondsSince1970) {
     // Fixed notation without a precision is the shortest text that reads back to the same double.
     char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, secondsSince1970, std::chars_format::fixed);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, secondsSince1970, std::chars_format::fixed);
     QString text = QString::fromLatin1(buffer, result.ptr - buffer);
     if (std::isfinite(secondsSince1970) && !text.contains(QLatin1Char('.')))
         text += QStringLiteral(".0");

@@ -47,7 +47,8 @@ QStringList searchWords(const QString &highlightText) {
 // Whole-text equality: a word never matches part of an element.
 bool matches(const QStringList &words, const QString &elementText) {
     const QString normalized = removePunctuation(Text::lowercased(elementText));
-    return std::ranges::any_of(words, [&](const QString &word) { return Text::canonicallyEqual(word, normalized); });
+    return std::ranges::any_of(words,
+                               [&](const QString &word) { return Text::canonicallyEqual(word, normalized); });
 }
 
 struct TextAttributes {
@@ -107,7 +108,8 @@ void DrawingView::draw() {
     };
 
     // Sizes are in the view's units, like the boxes.
-    TextAttributes attributes{QFontDatabase::systemFont(QFontDatabase::GeneralFont), Qt::green, Qt::transparent};
+    TextAttributes attributes{QFontDatabase::systemFont(QFontDatabase::GeneralFont), Qt::green,
+                              Qt::transparent};
     attributes.font.setPixelSize(10);
     const QStringList words = searchWords(searchText);
 

@@ -22,7 +22,8 @@ namespace {
 const QString cellIdentifier = QStringLiteral("languageCell");
 
 // The popup's own look; updatePopupBorder adds the border.
-const QString popupStyle = QStringLiteral("#popupView { background: palette(window); border-radius: 14px; %1 }");
+const QString popupStyle =
+    QStringLiteral("#popupView { background: palette(window); border-radius: 14px; %1 }");
 
 QList<QPair<QString, QString>> languagesByName() {
     QList<QPair<QString, QString>> languages;
@@ -30,7 +31,8 @@ QList<QPair<QString, QString>> languagesByName() {
     for (auto it = table.cbegin(); it != table.cend(); ++it)
         languages.append({it.key(), it.value()});
     // Plain character order of the names, as the user reads them.
-    std::sort(languages.begin(), languages.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+    std::sort(languages.begin(), languages.end(),
+              [](const auto &a, const auto &b) { return a.second < b.second; });
     return languages;
 }
 
@@ -53,9 +55,12 @@ LanguageSelectViewController::~LanguageSelectViewController() {
 bool LanguageSelectViewController::isDarkInterface() {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     switch (QGuiApplication::styleHints()->colorScheme()) {
-    case Qt::ColorScheme::Dark: return true;
-    case Qt::ColorScheme::Light: return false;
-    default: break;
+    case Qt::ColorScheme::Dark:
+        return true;
+    case Qt::ColorScheme::Light:
+        return false;
+    default:
+        break;
     }
 #endif
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
@@ -74,7 +79,8 @@ void LanguageSelectViewController::loadView() {
     // Clicks on the popup's own parts stay there; only the dimmed area around it is the background.
     popupView->setAttribute(Qt::WA_NoMousePropagation);
     auto *backgroundTap = new ui::TapGestureRecognizer(view);
-    connect(backgroundTap, &ui::TapGestureRecognizer::recognized, this, &LanguageSelectViewController::bgTapped);
+    connect(backgroundTap, &ui::TapGestureRecognizer::recognized, this,
+            &LanguageSelectViewController::bgTapped);
     connect(actionButton, &QPushButton::clicked, this, &LanguageSelectViewController::readTapped);
     connect(speechSpeedSegmentedControl, &ui::SegmentedControl::valueChanged, this,
             &LanguageSelectViewController::speechSpeedSelected);
@@ -175,14 +181,17 @@ void LanguageSelectViewController::readTapped() {
     if (delegate) {
         if (selectMode == LanguageSelectMode::translate) {
             const UserSettings &settings = UserSettings::shared();
-            settings.userDefaults.setString(settings.lastLanguageCodeKey, currentLanguageCode.value_or(QString()));
+            settings.userDefaults.setString(settings.lastLanguageCodeKey,
+                                            currentLanguageCode.value_or(QString()));
         }
         delegate->languageSelected(currentLanguageCode.value_or(QString()), selectMode);
     }
     dismiss(true);
 }
 
-void LanguageSelectViewController::bgTapped() { dismiss(true); }
+void LanguageSelectViewController::bgTapped() {
+    dismiss(true);
+}
 
 int LanguageSelectViewController::numberOfRows(ui::TableView &, int) {
     return int(SpeakLanguages::languagesByCode().size());

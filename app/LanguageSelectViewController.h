@@ -54,7 +54,8 @@ public:
     void bgTapped();
 
     int numberOfRows(ui::TableView &table, int section) override;
-    std::unique_ptr<ui::TableViewCell> cellForRow(ui::TableView &table, const ui::IndexPath &indexPath) override;
+    std::unique_ptr<ui::TableViewCell> cellForRow(ui::TableView &table,
+                                                  const ui::IndexPath &indexPath) override;
     void didSelectRow(ui::TableView &table, const ui::IndexPath &indexPath) override;
 
     ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }

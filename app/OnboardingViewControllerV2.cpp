@@ -1,9 +1,9 @@
 #include "OnboardingViewControllerV2.h"
 
 #include "BrandColor.h"
-#include "ui/Transition.h"
 #include "UsageEvents.h"
 #include "UserSettings.h"
+#include "ui/Transition.h"
 #include "ui_OnboardingViewControllerV2.h"
 
 namespace {
@@ -19,8 +19,8 @@ OnboardingViewControllerV2::OnboardingViewControllerV2(QObject *parent)
            QStringLiteral("Just point your camera at any text\nand see results in real time"),
            QStringLiteral("Continue"), ui::ImageView::named(QStringLiteral("intro2"))},
           {QStringLiteral("Do more with your text"),
-           QStringLiteral("You can save, edit, translate and\neven hear it out loud"), QStringLiteral("Start"),
-           ui::ImageView::named(QStringLiteral("intro3"))},
+           QStringLiteral("You can save, edit, translate and\neven hear it out loud"),
+           QStringLiteral("Start"), ui::ImageView::named(QStringLiteral("intro3"))},
       }} {}
 
 OnboardingViewControllerV2::~OnboardingViewControllerV2() = default;
@@ -51,12 +51,15 @@ void OnboardingViewControllerV2::viewDidAppear(bool) {
 
 void OnboardingViewControllerV2::showPage() {
     const OnboardingPage &page = pages[size_t(currentPage)];
-    ui::Transition::crossDissolve(backgroundImageView, transitionMs, [&] { backgroundImageView->setImage(page.image); });
+    ui::Transition::crossDissolve(backgroundImageView, transitionMs,
+                                  [&] { backgroundImageView->setImage(page.image); });
     ui::Transition::crossDissolve(overlayView, transitionMs,
                                   [&] { overlayView->setAlpha(currentPage == 2 ? 0.0 : 0.15); });
     ui::Transition::crossDissolve(titleLabel, transitionMs, [&] { titleLabel->setText(page.title); });
-    ui::Transition::crossDissolve(descriptionLabel, transitionMs, [&] { descriptionLabel->setText(page.message); });
-    ui::Transition::crossDissolve(continueButton, transitionMs, [&] { continueButton->setText(page.buttonTitle); });
+    ui::Transition::crossDissolve(descriptionLabel, transitionMs,
+                                  [&] { descriptionLabel->setText(page.message); });
+    ui::Transition::crossDissolve(continueButton, transitionMs,
+                                  [&] { continueButton->setText(page.buttonTitle); });
 }
 
 void OnboardingViewControllerV2::advancePage() {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "OnboardingDelegate.h"
 #include "ui/ColorView.h"
 #include "ui/ImageView.h"
 #include "ui/ImpactFeedbackGenerator.h"
-#include "OnboardingDelegate.h"
 #include "ui/ViewController.h"
 
 #include <QImage>

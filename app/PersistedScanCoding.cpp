@@ -38,7 +38,8 @@ public:
 
     bool string(string_t &value) override {
         if (inScanField() && (field == Field::Title || field == Field::Contents)) {
-            (field == Field::Title ? title : contents) = QString::fromUtf8(value.data(), qsizetype(value.size()));
+            (field == Field::Title ? title : contents) =
+                QString::fromUtf8(value.data(), qsizetype(value.size()));
             seen |= field == Field::Title ? 1 : 2;
             return true;
         }
@@ -89,8 +90,10 @@ public:
         if (depth == 1 && !wrapperKey.empty())
             atWrapperKey = name == wrapperKey;
         else if (inList && depth == listDepth() + 1)
-            field = name == titleKey ? Field::Title : name == contentsKey ? Field::Contents
-                  : name == dateKey  ? Field::Date : Field::Other;
+            field = name == titleKey      ? Field::Title
+                    : name == contentsKey ? Field::Contents
+                    : name == dateKey     ? Field::Date
+                                          : Field::Other;
         return true;
     }
 
@@ -116,7 +119,7 @@ private:
             return isObject ? true : fail(); // every element is a scan
         if (inScanField() && field != Field::Other)
             return fail(); // a title, contents or date that is an object or array
-        return true; // inside a value nobody reads
+        return true;       // inside a value nobody reads
     }
 
     // A scalar that is neither a scan's text nor its date.

@@ -8,7 +8,8 @@
 #include <QPixmap>
 
 PersistedScansItemDelegate::PersistedScansItemDelegate(int rowHeight, QObject *parent)
-    : QStyledItemDelegate(parent), rowHeight(rowHeight), cell(std::make_unique<PersistedScansTableViewCell>()) {
+    : QStyledItemDelegate(parent), rowHeight(rowHeight),
+      cell(std::make_unique<PersistedScansTableViewCell>()) {
     cell->setAttribute(Qt::WA_DontShowOnScreen);
 }
 

@@ -14,7 +14,8 @@ public:
     explicit PersistedScansItemDelegate(int rowHeight, QObject *parent = nullptr);
     ~PersistedScansItemDelegate() override;
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:

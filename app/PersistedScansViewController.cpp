@@ -43,8 +43,10 @@ void PersistedScansViewController::viewDidLoad() {
     tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tableView->setContextMenuPolicy(Qt::CustomContextMenu);
     tableView->installEventFilter(this);
-    connect(tableView, &QListView::clicked, this, [this](const QModelIndex &index) { didSelectRow(index.row()); });
-    connect(tableView, &QListView::customContextMenuRequested, this, &PersistedScansViewController::showRowMenu);
+    connect(tableView, &QListView::clicked, this,
+            [this](const QModelIndex &index) { didSelectRow(index.row()); });
+    connect(tableView, &QListView::customContextMenuRequested, this,
+            &PersistedScansViewController::showRowMenu);
 }
 
 void PersistedScansViewController::viewWillAppear(bool animated) {
@@ -89,7 +91,8 @@ void PersistedScansViewController::showRowMenu(const QPoint &position) {
     auto *menu = new QMenu(tableView);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const int row = index.row();
-    connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, this, [this, row] { deleteScan(row); });
+    connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, this,
+            [this, row] { deleteScan(row); });
     menu->popup(tableView->viewport()->mapToGlobal(tableView->visualRect(index).center()));
 }
 

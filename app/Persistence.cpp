@@ -35,7 +35,8 @@ KnownReadable &knownReadable() {
 
 } // namespace
 
-Persistence::Persistence(Preferences &userDefaults, QString key) : userDefaults(userDefaults), key(std::move(key)) {}
+Persistence::Persistence(Preferences &userDefaults, QString key)
+    : userDefaults(userDefaults), key(std::move(key)) {}
 
 QList<PersistedScan> Persistence::scans() const {
     QList<PersistedScan> scans;
@@ -74,5 +75,6 @@ void Persistence::keepUnreadableValueAside() {
     for (int n = 2; userDefaults.objectForKey(asideKey); ++n)
         asideKey = key + QStringLiteral(".unreadable.") + stamp + QLatin1Char('.') + QString::number(n);
     userDefaults.setObject(asideKey, *value);
-    Console::print(QStringLiteral("The stored saved scans could not be read; they were kept under \"%1\"").arg(asideKey));
+    Console::print(QStringLiteral("The stored saved scans could not be read; they were kept under \"%1\"")
+                       .arg(asideKey));
 }

@@ -23,7 +23,9 @@ void SceneDelegate::sceneWillConnect(ui::WindowScene &) {
     window->makeKeyAndVisible();
 }
 
-void SceneDelegate::didFinishOnboarding() { showMainStoryboard(); }
+void SceneDelegate::didFinishOnboarding() {
+    showMainStoryboard();
+}
 
 void SceneDelegate::showMainStoryboard() {
     if (!window)

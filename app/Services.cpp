@@ -3,6 +3,10 @@
 #include "ui/Application.h"
 #include "ui/PermissionsPage.h"
 
-CameraAuthorization::Prompt Services::defaultCameraPrompt() { return &ui::PermissionsPage::ask; }
+CameraAuthorization::Prompt Services::defaultCameraPrompt() {
+    return &ui::PermissionsPage::ask;
+}
 
-std::function<void(const QUrl &)> Services::defaultURLOpener() { return &ui::Application::open; }
+std::function<void(const QUrl &)> Services::defaultURLOpener() {
+    return &ui::Application::open;
+}

@@ -8,12 +8,12 @@
 namespace {
 
 constexpr std::array<std::pair<const char *, const char *>, 27> declared{{
-    {"ar", "Arabic"},  {"zh", "Chinese"},  {"cs", "Czech"},      {"da", "Danish"},     {"nl", "Dutch"},
-    {"en", "English"}, {"fi", "Finnish"},  {"fr", "French"},     {"de", "German"},     {"el", "Greek"},
-    {"he", "Hebrew"},  {"hi", "Hindi"},    {"hu", "Hungarian"},  {"id", "Indonesian"}, {"it", "Italian"},
-    {"ja", "Japanese"}, {"ko", "Korean"},  {"no", "Norwegian"},  {"pl", "Polish"},     {"pt", "Portuguese"},
-    {"ro", "Romanian"}, {"ru", "Russian"}, {"sk", "Slovak"},     {"es", "Spanish"},    {"sv", "Swedish"},
-    {"th", "Thai"},    {"tr", "Turkish"},
+    {"ar", "Arabic"},   {"zh", "Chinese"}, {"cs", "Czech"},     {"da", "Danish"},     {"nl", "Dutch"},
+    {"en", "English"},  {"fi", "Finnish"}, {"fr", "French"},    {"de", "German"},     {"el", "Greek"},
+    {"he", "Hebrew"},   {"hi", "Hindi"},   {"hu", "Hungarian"}, {"id", "Indonesian"}, {"it", "Italian"},
+    {"ja", "Japanese"}, {"ko", "Korean"},  {"no", "Norwegian"}, {"pl", "Polish"},     {"pt", "Portuguese"},
+    {"ro", "Romanian"}, {"ru", "Russian"}, {"sk", "Slovak"},    {"es", "Spanish"},    {"sv", "Swedish"},
+    {"th", "Thai"},     {"tr", "Turkish"},
 }};
 
 QHash<QString, QString> build() {

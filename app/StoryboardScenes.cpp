@@ -8,8 +8,7 @@
 #include "ui/Storyboard.h"
 
 namespace {
-template <class T>
-void registerWith(const Services &services) {
+template <class T> void registerWith(const Services &services) {
     ui::Storyboard::registerClass(QString::fromLatin1(T::staticMetaObject.className()),
                                   [services] { return std::make_unique<T>(services); });
 }

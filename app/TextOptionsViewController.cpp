@@ -1,14 +1,14 @@
 #include "TextOptionsViewController.h"
 
 #include "AudioSession.h"
-#include "DispatchQueue.h"
 #include "CaptureAnalytics.h"
+#include "DispatchQueue.h"
 #include "LanguageSelectViewController.h"
 #include "LinguisticTagger.h"
 #include "Persistence.h"
 #include "StoryboardInstantiable.h"
-#include "UserSettings.h"
 #include "UsageEvents.h"
+#include "UserSettings.h"
 #include "WidgetPersistence.h"
 #include "countRelevantAction.h"
 #include "presentFeedbackOrReview.h"
@@ -38,7 +38,8 @@ QString droppingLastCharacter(const QString &text) {
 } // namespace
 
 TextOptionsViewController::TextOptionsViewController(Services services, QObject *parent)
-    : ui::ViewController(parent), services(std::move(services)), synthesizer(std::make_unique<SpeechSynthesizer>()) {}
+    : ui::ViewController(parent), services(std::move(services)),
+      synthesizer(std::make_unique<SpeechSynthesizer>()) {}
 
 TextOptionsViewController::~TextOptionsViewController() {
     if (languagePicker && languagePicker->delegate == this)
@@ -133,7 +134,8 @@ void TextOptionsViewController::shareTapped() {
     sheet->openURL = services.openURL;
     if (services.idiom() == ui::Device::Idiom::Pad) {
         const QRect bounds = view()->rect();
-        sheet->popoverPresentationController().sourceRect = QRect(bounds.width() / 2, bounds.height() / 2, 0, 0);
+        sheet->popoverPresentationController().sourceRect =
+            QRect(bounds.width() / 2, bounds.height() / 2, 0, 0);
     }
     present(std::move(sheet), true);
     UsageEvents::send(QStringLiteral("shared_text"));
@@ -180,8 +182,8 @@ void TextOptionsViewController::saveTapped() {
 }
 
 void TextOptionsViewController::saveNewScan(const std::optional<QString> &title) {
-    const PersistedScan scan{title.value_or(QStringLiteral("New Scan")), contentTextView->text() + QLatin1Char('\n'),
-                             Date::now()};
+    const PersistedScan scan{title.value_or(QStringLiteral("New Scan")),
+                             contentTextView->text() + QLatin1Char('\n'), Date::now()};
     Persistence persistence;
     QList<PersistedScan> scans = persistence.scans();
     scans.prepend(scan);
@@ -196,7 +198,8 @@ void TextOptionsViewController::updateSavedScan() {
     QList<PersistedScan> scans = persistence.scans();
     const Date replaced = persistedScan->date;
     scans.removeIf([&](const PersistedScan &scan) { return scan.date == replaced; });
-    const PersistedScan version{persistedScan->title, contentTextView->text() + QLatin1Char('\n'), Date::now()};
+    const PersistedScan version{persistedScan->title, contentTextView->text() + QLatin1Char('\n'),
+                                Date::now()};
     scans.prepend(version);
     persistence.setScans(scans);
     persistedScan = version;
@@ -205,8 +208,8 @@ void TextOptionsViewController::updateSavedScan() {
 }
 
 void TextOptionsViewController::showSaveSuccess() {
-    auto alert =
-        std::make_unique<ui::AlertController>(QStringLiteral("Success"), QStringLiteral("Scan saved successfuly"));
+    auto alert = std::make_unique<ui::AlertController>(QStringLiteral("Success"),
+                                                       QStringLiteral("Scan saved successfuly"));
     alert->addAction({QStringLiteral("OK"), ui::AlertController::ActionStyle::Default, {}});
     present(std::move(alert), true);
 }
@@ -255,7 +258,8 @@ void TextOptionsViewController::readAloud(const QString &languageCode) {
     SpeechUtterance utterance(shown);
     utterance.voice = SpeechSynthesisVoice::voiceWithLanguage(languageCode);
     const UserSettings &settings = UserSettings::shared();
-    utterance.rate = settings.userDefaults.floatForKey(settings.speechSpeedKey) * SpeechUtterance::defaultSpeechRate;
+    utterance.rate =
+        settings.userDefaults.floatForKey(settings.speechSpeedKey) * SpeechUtterance::defaultSpeechRate;
     AudioSession::sharedInstance().setCategory(AudioSession::Category::Playback);
     synthesizer->speak(utterance);
 }
@@ -272,16 +276,17 @@ void TextOptionsViewController::startTranslation(const QString &languageCode) {
     progressHUD->showIn(view(), true);
     QPointer<TextOptionsViewController> self(this);
     QPointer<ui::ProgressHUD> shown(progressHUD.get());
-    TranslationManager(services.translationKit).identifyAndTranslate(
-        source, *target,
-        [self](const TranslationManager::TranslationResult &result) {
-            if (self)
-                self->translationFinished(result);
-        },
-        [shown](double fraction) {
-            if (shown)
-                shown->setProgress(float(fraction));
-        });
+    TranslationManager(services.translationKit)
+        .identifyAndTranslate(
+            source, *target,
+            [self](const TranslationManager::TranslationResult &result) {
+                if (self)
+                    self->translationFinished(result);
+            },
+            [shown](double fraction) {
+                if (shown)
+                    shown->setProgress(float(fraction));
+            });
 }
 
 void TextOptionsViewController::translationFinished(const TranslationManager::TranslationResult &result) {
@@ -299,8 +304,9 @@ void TextOptionsViewController::translationFinished(const TranslationManager::Tr
 }
 
 void TextOptionsViewController::showTranslationError() {
-    auto alert = std::make_unique<ui::AlertController>(QStringLiteral("Failed to translate"),
-                                                       QStringLiteral("It wasnt possible to translate the text. Try again later."));
+    auto alert = std::make_unique<ui::AlertController>(
+        QStringLiteral("Failed to translate"),
+        QStringLiteral("It wasnt possible to translate the text. Try again later."));
     alert->addAction({QStringLiteral("OK"), ui::AlertController::ActionStyle::Cancel, {}});
     // A translation can fail while the picker that started it is still fading out.
     presentWhenFree(std::move(alert));

@@ -22,22 +22,24 @@ TranslationManager &TranslationManager::shared() {
 
 TranslationManager::TranslationManager(TranslationKit::Provider kit) : kit(std::move(kit)) {}
 
-void TranslationManager::identifyLanguage(const QString &text, std::function<void(IdentificationResult)> completion) {
+void TranslationManager::identifyLanguage(const QString &text,
+                                          std::function<void(IdentificationResult)> completion) {
     std::shared_ptr<LanguageIdentifier> identifier = kit()->languageIdentifier();
     // The identifier is kept until it has answered.
-    identifier->identifyLanguage(text, [identifier, completion = std::move(completion)](
-                                           std::optional<QString> code, std::optional<QString> error) mutable {
-        IdentificationResult result = TranslationError::generic;
-        if (!error && code && *code != LanguageIdentifier::undetermined) {
-            if (std::optional<TranslateLanguage> language = languageForCode(*code))
-                result = *language;
-        }
-        DispatchQueue::main().async([result = std::move(result), completion = std::move(completion)] {
-            if (const auto *language = std::get_if<TranslateLanguage>(&result))
-                Console::print(QStringLiteral("Language identified: ") + language->rawValue());
-            completion(result);
+    identifier->identifyLanguage(
+        text, [identifier, completion = std::move(completion)](std::optional<QString> code,
+                                                               std::optional<QString> error) mutable {
+            IdentificationResult result = TranslationError::generic;
+            if (!error && code && *code != LanguageIdentifier::undetermined) {
+                if (std::optional<TranslateLanguage> language = languageForCode(*code))
+                    result = *language;
+            }
+            DispatchQueue::main().async([result = std::move(result), completion = std::move(completion)] {
+                if (const auto *language = std::get_if<TranslateLanguage>(&result))
+                    Console::print(QStringLiteral("Language identified: ") + language->rawValue());
+                completion(result);
+            });
         });
-    });
 }
 
 void TranslationManager::identifyAndTranslate(const QString &text, const TranslateLanguage &target,
@@ -47,21 +49,25 @@ void TranslationManager::identifyAndTranslate(const QString &text, const Transla
                             progress = std::move(progress)](IdentificationResult identification) mutable {
         const auto *source = std::get_if<TranslateLanguage>(&identification);
         if (!source) {
-            DispatchQueue::main().async([completion = std::move(completion)] { completion(TranslationError::generic); });
+            DispatchQueue::main().async(
+                [completion = std::move(completion)] { completion(TranslationError::generic); });
             return;
         }
         std::shared_ptr<Translator> translator = translationKit->translator(*source, target);
-        const ModelDownloadConditions conditions{.allowsCellularAccess = true, .allowsBackgroundDownloading = true};
+        const ModelDownloadConditions conditions{.allowsCellularAccess = true,
+                                                 .allowsBackgroundDownloading = true};
         // The download's callback holds the translator until it has run.
         translator->downloadModelIfNeeded(
             conditions,
-            [translator, text, completion = std::move(completion)](std::optional<QString> downloadError) mutable {
+            [translator, text,
+             completion = std::move(completion)](std::optional<QString> downloadError) mutable {
                 if (downloadError) {
                     completion(TranslationError::generic);
                     return;
                 }
-                translator->translate(text, [completion = std::move(completion)](std::optional<QString> translated,
-                                                                                 std::optional<QString> error) mutable {
+                translator->translate(text, [completion = std::move(completion)](
+                                                std::optional<QString> translated,
+                                                std::optional<QString> error) mutable {
                     DispatchQueue::main().async([translated = std::move(translated), error = std::move(error),
                                                  completion = std::move(completion)] {
                         if (error) {
@@ -93,14 +99,15 @@ void TranslationManager::deleteModel(const QString &code, std::function<void(Del
     for (const TranslateRemoteModel &model : models) {
         if (model.language.rawValue() != code)
             continue;
-        manager->deleteDownloadedModel(model, [manager, completion = std::move(completion)](std::optional<QString> error) {
-            if (error) {
-                Console::print(QStringLiteral("Error: ") + *error);
-                completion(DownloadError::generic);
-            } else {
-                completion(std::monostate{});
-            }
-        });
+        manager->deleteDownloadedModel(
+            model, [manager, completion = std::move(completion)](std::optional<QString> error) {
+                if (error) {
+                    Console::print(QStringLiteral("Error: ") + *error);
+                    completion(DownloadError::generic);
+                } else {
+                    completion(std::monostate{});
+                }
+            });
         return;
     }
 }

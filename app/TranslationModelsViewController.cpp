@@ -35,7 +35,8 @@ void TranslationModelsViewController::viewDidLoad() {
 
 void TranslationModelsViewController::loadLanguages() {
     QSet<TranslateLanguage> unique;
-    for (const TranslateRemoteModel &model : services.translationKit()->modelManager()->downloadedTranslateModels())
+    for (const TranslateRemoteModel &model :
+         services.translationKit()->modelManager()->downloadedTranslateModels())
         unique.insert(model.language);
     languages.clear();
     const TranslateLanguage english(QStringLiteral("en"));
@@ -58,12 +59,16 @@ void TranslationModelsViewController::showListOrEmptyState() {
     tableView->setHidden(languages.isEmpty());
 }
 
-int TranslationModelsViewController::numberOfSections(ui::TableView &) { return 1; }
+int TranslationModelsViewController::numberOfSections(ui::TableView &) {
+    return 1;
+}
 
-int TranslationModelsViewController::numberOfRows(ui::TableView &, int) { return int(languages.size()); }
+int TranslationModelsViewController::numberOfRows(ui::TableView &, int) {
+    return int(languages.size());
+}
 
-std::unique_ptr<ui::TableViewCell> TranslationModelsViewController::cellForRow(ui::TableView &table,
-                                                                               const ui::IndexPath &indexPath) {
+std::unique_ptr<ui::TableViewCell>
+TranslationModelsViewController::cellForRow(ui::TableView &table, const ui::IndexPath &indexPath) {
     std::unique_ptr<ui::TableViewCell> cell = table.dequeueReusableCell(cellIdentifier);
     auto *languageCell = qobject_cast<TranslateLanguageTableViewCell *>(cell.get());
     if (!languageCell || indexPath.row < 0 || indexPath.row >= languages.size())
@@ -72,7 +77,9 @@ std::unique_ptr<ui::TableViewCell> TranslationModelsViewController::cellForRow(u
     return cell;
 }
 
-bool TranslationModelsViewController::canEditRow(ui::TableView &, const ui::IndexPath &) { return true; }
+bool TranslationModelsViewController::canEditRow(ui::TableView &, const ui::IndexPath &) {
+    return true;
+}
 
 void TranslationModelsViewController::commitEditing(ui::TableView &, ui::EditingStyle style,
                                                     const ui::IndexPath &indexPath) {
@@ -81,10 +88,11 @@ void TranslationModelsViewController::commitEditing(ui::TableView &, ui::Editing
     const int row = indexPath.row;
     const TranslateLanguage language = languages.at(row);
     TranslationManager(services.translationKit)
-        .deleteModel(language.rawValue(), [screen = QPointer(this), row, language](TranslationManager::DeletionResult) {
-            if (screen)
-                screen->removeLanguageRow(row, language);
-        });
+        .deleteModel(language.rawValue(),
+                     [screen = QPointer(this), row, language](TranslationManager::DeletionResult) {
+                         if (screen)
+                             screen->removeLanguageRow(row, language);
+                     });
 }
 
 void TranslationModelsViewController::didSelectRow(ui::TableView &table, const ui::IndexPath &indexPath) {

@@ -33,7 +33,8 @@ public:
 
     int numberOfSections(ui::TableView &table) override;
     int numberOfRows(ui::TableView &table, int section) override;
-    std::unique_ptr<ui::TableViewCell> cellForRow(ui::TableView &table, const ui::IndexPath &indexPath) override;
+    std::unique_ptr<ui::TableViewCell> cellForRow(ui::TableView &table,
+                                                  const ui::IndexPath &indexPath) override;
     bool canEditRow(ui::TableView &table, const ui::IndexPath &indexPath) override;
     void commitEditing(ui::TableView &table, ui::EditingStyle style, const ui::IndexPath &indexPath) override;
     void didSelectRow(ui::TableView &table, const ui::IndexPath &indexPath) override;

@@ -10,5 +10,6 @@
 // data ("SEND_USAGE_DATA", read anew for each event).
 class UsageEvents {
 public:
-    static void send(const QString &name, const std::optional<AnalyticsParameters> &parameters = std::nullopt);
+    static void send(const QString &name,
+                     const std::optional<AnalyticsParameters> &parameters = std::nullopt);
 };

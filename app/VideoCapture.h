@@ -58,6 +58,7 @@ public:
     // The largest factor applyZoom applies: the camera's maximum, at most 10; 1 without a camera.
     double maxZoomFactor() const;
 
-    void captureOutputDidOutputSampleBuffer(VideoDataOutput &output, const SampleBuffer &sampleBuffer) override;
+    void captureOutputDidOutputSampleBuffer(VideoDataOutput &output,
+                                            const SampleBuffer &sampleBuffer) override;
     void captureOutputDidDropSampleBuffer(VideoDataOutput &output, const SampleBuffer &sampleBuffer) override;
 };

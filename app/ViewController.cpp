@@ -66,11 +66,12 @@ void ViewController::presentCaptureScreen() {
 void ViewController::showCameraAccessAlert() {
     auto alert = std::make_shared<std::unique_ptr<ui::ViewController>>(std::make_unique<ui::AlertController>(
         QStringLiteral("Camera Access"), QStringLiteral("Lumquist needs camera access in order to work")));
-    static_cast<ui::AlertController &>(**alert).addAction({QStringLiteral("OK"), ui::AlertController::ActionStyle::Default, [open = services.openURL] {
-        const QUrl settings(QString::fromLatin1(ui::Application::openSettingsURLString));
-        if (settings.isValid())
-            open(settings);
-    }});
+    static_cast<ui::AlertController &>(**alert).addAction(
+        {QStringLiteral("OK"), ui::AlertController::ActionStyle::Default, [open = services.openURL] {
+             const QUrl settings(QString::fromLatin1(ui::Application::openSettingsURLString));
+             if (settings.isValid())
+                 open(settings);
+         }});
     QPointer<ViewController> self(this);
     DispatchQueue::main().async([self, alert] {
         if (self)

@@ -23,7 +23,8 @@ int main(int argc, char **argv) {
                                     QStringLiteral("The camera: a video device, or a video or image file."),
                                     QStringLiteral("DEVICE|FILE"));
     options.addOption(camera);
-    options.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("A lumquist: link to open."), QStringLiteral("[URL]"));
+    options.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("A lumquist: link to open."),
+                                  QStringLiteral("[URL]"));
     options.process(app);
     if (options.isSet(camera))
         CameraDevice::setPreferredSource(options.value(camera));

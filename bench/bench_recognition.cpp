@@ -46,7 +46,8 @@ void recognizeFile(benchmark::State &state, const char *path) {
         state.SkipWithError("image missing");
         return;
     }
-    const int engines = state.range(0) > 0 ? int(state.range(0)) : TesseractTextRecognizer::defaultEngineCount();
+    const int engines =
+        state.range(0) > 0 ? int(state.range(0)) : TesseractTextRecognizer::defaultEngineCount();
     const std::shared_ptr<TextRecognizer> recognizer = recognizerWith(engines);
     state.counters["engines"] = engines;
     for (auto _ : state) {
@@ -65,9 +66,21 @@ void recognizeFile(benchmark::State &state, const char *path) {
 // Each repetition is one recognition, so the median aggregate is the median latency. The argument
 // is the number of engines; 0 is the app's own choice.
 BENCHMARK_CAPTURE(recognizeFile, scan, LUMQUIST_ML_FIXTURES "/phototest.tif")
-    ->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(recognizeFile, camera, LUMQUIST_ML_FIXTURES "/phototest_cam.jpg")
-    ->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);

@@ -34,16 +34,19 @@ BENCHMARK(BM_Identify)->Unit(benchmark::kMicrosecond);
 
 struct Translation {
     Translation()
-        : kit(OnDeviceTranslationKit::Options{store.path(), QUrl::fromLocalFile(QStringLiteral("/usr/share/apertium")).toString(), {}},
+        : kit(
+              OnDeviceTranslationKit::Options{
+                  store.path(), QUrl::fromLocalFile(QStringLiteral("/usr/share/apertium")).toString(), {}},
               engine) {
-        translator = kit.translator(TranslateLanguage(QStringLiteral("en")), TranslateLanguage(QStringLiteral("es")));
+        translator =
+            kit.translator(TranslateLanguage(QStringLiteral("en")), TranslateLanguage(QStringLiteral("es")));
         std::promise<std::optional<QString>> downloaded;
-        translator->downloadModelIfNeeded({true, true}, [&](std::optional<QString> error) { downloaded.set_value(error); });
+        translator->downloadModelIfNeeded({true, true},
+                                          [&](std::optional<QString> error) { downloaded.set_value(error); });
         wait(downloaded.get_future());
     }
 
-    template <typename T>
-    static T wait(std::future<T> future) {
+    template <typename T> static T wait(std::future<T> future) {
         while (future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return future.get();
@@ -65,7 +68,8 @@ struct Translation {
 
 void BM_TranslateSentenceWarm(benchmark::State &state) {
     static Translation translation;
-    const QString sentence = QStringLiteral("The black dog walks to the big house every morning before work.");
+    const QString sentence =
+        QStringLiteral("The black dog walks to the big house every morning before work.");
     if (!translation.translate(sentence)) {
         state.SkipWithError("no translation");
         return;

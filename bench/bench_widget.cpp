@@ -64,7 +64,8 @@ void BM_LayOutAndDraw(benchmark::State &state) {
     container.assetPrefix = QStringLiteral(":/widget/");
     QImage image((container.size * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        const ViewLayout layout(LumquistWidgetEntryView{family, SimpleEntry{Date::now(), true}, scans}.body(), container);
+        const ViewLayout layout(LumquistWidgetEntryView{family, SimpleEntry{Date::now(), true}, scans}.body(),
+                                container);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.scale(2, 2);

@@ -30,7 +30,8 @@ int main(int argc, char **argv) {
                                                       *PersistedScan::encodeArray(scans));
     {
         QDir().mkpath(dir.path() + QStringLiteral("/config/lumquist"));
-        QSettings settings(dir.path() + QStringLiteral("/config/lumquist/widgets.conf"), QSettings::IniFormat);
+        QSettings settings(dir.path() + QStringLiteral("/config/lumquist/widgets.conf"),
+                           QSettings::IniFormat);
         settings.beginWriteArray(QStringLiteral("widgets"), 3);
         const char *families[] = {"small", "medium", "large"};
         for (int i = 0; i < 3; ++i) {
@@ -48,7 +49,8 @@ int main(int argc, char **argv) {
     QThread::sleep(3);
     QFile status(QStringLiteral("/proc/%1/status").arg(host.processId()));
     status.open(QIODevice::ReadOnly);
-    const auto match = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
+    const auto match = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB"))
+                           .match(QString::fromLatin1(status.readAll()));
     host.kill();
     host.waitForFinished();
     if (!match.hasMatch())

@@ -32,8 +32,9 @@ int main() {
     Counts all;
     std::printf("%-5s %6s %9s %11s %6s\n", "lang", "n", "dominant", "identifier", "und");
     const auto row = [](const QString &name, const Counts &c) {
-        std::printf("%-5s %6d %8.1f%% %10.1f%% %5.1f%%\n", qPrintable(name), c.total, 100.0 * c.dominant / c.total,
-                    100.0 * c.identified / c.total, 100.0 * c.undetermined / c.total);
+        std::printf("%-5s %6d %8.1f%% %10.1f%% %5.1f%%\n", qPrintable(name), c.total,
+                    100.0 * c.dominant / c.total, 100.0 * c.identified / c.total,
+                    100.0 * c.undetermined / c.total);
     };
     for (auto it = byLanguage.cbegin(); it != byLanguage.cend(); ++it) {
         row(it.key(), *it);

@@ -5,12 +5,12 @@
 // the screen, the CPU time spent per second of live view, when the first result came, the peak
 // resident memory, and how often the overlay over the preview was painted.
 //   livepath [SECONDS] [VIDEO] [ENGINES]   (defaults: 20 s, the bundled sample video, the app's choice)
-#include "PaintCounter.h"
 #include "CameraAuthorization.h"
 #include "CameraDevice.h"
 #include "CaptureViewController.h"
 #include "FrameSource.h"
 #include "MainNavigationController.h"
+#include "PaintCounter.h"
 #include "StoryboardInstantiable.h"
 #include "StoryboardScenes.h"
 #include "TesseractTextRecognizer.h"
@@ -62,7 +62,8 @@ private:
 // A camera whose frames wait until the bench has put its stamp in place.
 class GatedSource final : public FrameSource {
 public:
-    GatedSource(std::unique_ptr<FrameSource> inner, std::atomic<bool> &gate) : inner(std::move(inner)), gate(gate) {}
+    GatedSource(std::unique_ptr<FrameSource> inner, std::atomic<bool> &gate)
+        : inner(std::move(inner)), gate(gate) {}
     std::optional<SampleBuffer> read(std::stop_token stop, QString &error) override {
         while (!gate.load() && !stop.stop_requested())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -127,8 +128,8 @@ private:
 };
 
 double cpuSeconds(const rusage &usage) {
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 } // namespace
@@ -150,9 +151,9 @@ int main(int argc, char **argv) {
         std::shared_ptr<CameraDevice> camera = CameraDevice::deviceForSource(video);
         return camera ? std::make_shared<GatedCamera>(std::move(camera), framesFlow) : nullptr;
     };
-    std::shared_ptr<TextRecognizer> recognizer = engines > 0
-        ? std::make_shared<TesseractTextRecognizer>(QString(), engines)
-        : TextRecognizer::shared();
+    std::shared_ptr<TextRecognizer> recognizer =
+        engines > 0 ? std::make_shared<TesseractTextRecognizer>(QString(), engines)
+                    : TextRecognizer::shared();
     auto timing = std::make_shared<TimingRecognizer>(recognizer);
     // Watched, not owned: the scenes keep their services past main, and the engines must end
     // before the engine library's own caches do.
@@ -192,10 +193,12 @@ int main(int argc, char **argv) {
     }
     std::sort(latencies.begin(), latencies.end());
     const auto at = [&](double q) { return latencies[size_t(q * double(latencies.size() - 1))]; };
-    std::printf("recognitions: %zu in %.1f s (%.2f a second; the camera keeps 5 a second)\n", latencies.size(),
-                ranSeconds, double(latencies.size()) / ranSeconds);
-    std::printf("frame to result: p50 %.0f ms, p90 %.0f ms, max %.0f ms\n", at(0.5), at(0.9), latencies.back());
-    std::printf("cpu: %.2f s per second of live view\n", (cpuSeconds(after) - cpuSeconds(before)) / ranSeconds);
+    std::printf("recognitions: %zu in %.1f s (%.2f a second; the camera keeps 5 a second)\n",
+                latencies.size(), ranSeconds, double(latencies.size()) / ranSeconds);
+    std::printf("frame to result: p50 %.0f ms, p90 %.0f ms, max %.0f ms\n", at(0.5), at(0.9),
+                latencies.back());
+    std::printf("cpu: %.2f s per second of live view\n",
+                (cpuSeconds(after) - cpuSeconds(before)) / ranSeconds);
     std::printf("first result: %.2f s after start\n", double(timing->first().value_or(0)) / 1e9);
     std::printf("peak resident memory: %.0f MB\n", double(after.ru_maxrss) / 1024.0);
     std::printf("overlay paints: %d in %.1f s (%.1f a second)\n", overlayPaints.paints, ranSeconds,

@@ -56,8 +56,8 @@ int main(int argc, char **argv) {
     QStringList arguments = app.arguments().mid(1);
     int runs = 0;
     int engines = 0;
-    while (arguments.size() >= 2
-           && (arguments.first() == QLatin1String("--time") || arguments.first() == QLatin1String("--engines"))) {
+    while (arguments.size() >= 2 && (arguments.first() == QLatin1String("--time") ||
+                                     arguments.first() == QLatin1String("--engines"))) {
         bool ok = false;
         const int value = arguments.at(1).toInt(&ok);
         if (!ok || value < 1)
@@ -82,7 +82,8 @@ int main(int argc, char **argv) {
         const QImage image(path);
         const Outcome outcome = recognize(app, *recognizer, image);
         if (!outcome.text) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(outcome.error.value_or(QStringLiteral("no result"))));
+            std::fprintf(stderr, "%s: %s\n", qPrintable(path),
+                         qPrintable(outcome.error.value_or(QStringLiteral("no result"))));
             status = 1;
             continue;
         }
@@ -99,8 +100,9 @@ int main(int argc, char **argv) {
             }
             std::sort(milliseconds.begin(), milliseconds.end());
             const std::size_t middle = milliseconds.size() / 2;
-            const double median = milliseconds.size() % 2 ? milliseconds[middle]
-                                                          : (milliseconds[middle - 1] + milliseconds[middle]) / 2;
+            const double median = milliseconds.size() % 2
+                                      ? milliseconds[middle]
+                                      : (milliseconds[middle - 1] + milliseconds[middle]) / 2;
             std::printf("%.1f ms\n", median);
         }
         std::fflush(stdout);

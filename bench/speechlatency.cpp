@@ -46,7 +46,8 @@ int main(int argc, char **argv) {
     ui::Window window;
     auto screen = instantiateFromStoryboard<TextOptionsViewController>();
     TextOptionsViewController *textOptions = screen.get();
-    textOptions->text = QStringLiteral("The quick brown fox jumps over the lazy dog. It was a bright cold day in April.\n");
+    textOptions->text =
+        QStringLiteral("The quick brown fox jumps over the lazy dog. It was a bright cold day in April.\n");
     window.setRootViewController(std::make_unique<MainNavigationController>(std::move(screen)));
     window.makeKeyAndVisible();
     runUntil([&] { return textOptions->appearance() == ui::ViewController::Appearance::Appeared; });
@@ -81,8 +82,9 @@ int main(int argc, char **argv) {
     const double cold = milliseconds.front();
     std::vector<double> warm(milliseconds.begin() + 1, milliseconds.end());
     std::sort(warm.begin(), warm.end());
-    std::printf("confirm picker -> first speech sample: cold %.1f ms, warm median %.1f ms, worst %.1f ms (%zu runs); "
-                "target <= 150 ms\n",
-                cold, warm[warm.size() / 2], warm.back(), warm.size());
+    std::printf(
+        "confirm picker -> first speech sample: cold %.1f ms, warm median %.1f ms, worst %.1f ms (%zu runs); "
+        "target <= 150 ms\n",
+        cold, warm[warm.size() / 2], warm.back(), warm.size());
     return 0;
 }

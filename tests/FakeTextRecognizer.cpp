@@ -14,7 +14,8 @@ void FakeTextRecognizer::process(const QImage &image, Completion completion) {
         }
         result = fixed;
     }
-    DispatchQueue::main().async([completion = std::move(completion), result] { completion(result, std::nullopt); });
+    DispatchQueue::main().async(
+        [completion = std::move(completion), result] { completion(result, std::nullopt); });
 }
 
 bool FakeTextRecognizer::answer(std::optional<RecognizedText> result, std::optional<QString> error) {

@@ -65,7 +65,9 @@ std::shared_ptr<Translator> FakeTranslationKit::translator(const TranslateLangua
     return std::make_shared<FakeTranslator>(shared_from_this(), target.rawValue());
 }
 
-std::shared_ptr<ModelManager> FakeTranslationKit::modelManager() { return std::make_shared<Manager>(shared_from_this()); }
+std::shared_ptr<ModelManager> FakeTranslationKit::modelManager() {
+    return std::make_shared<Manager>(shared_from_this());
+}
 
 namespace {
 
@@ -96,7 +98,8 @@ void FakeTranslationKit::identify(const QString &text, LanguageIdentifier::Compl
         answer();
 }
 
-void FakeTranslationKit::download(Translator::DownloadCompletion completion, Translator::DownloadProgress progress) {
+void FakeTranslationKit::download(Translator::DownloadCompletion completion,
+                                  Translator::DownloadProgress progress) {
     std::lock_guard lock(mutex);
     ++downloadCount;
     auto answer = [error = script.downloadError, fractions = script.downloadProgress,
@@ -137,17 +140,27 @@ void FakeTranslationKit::remove(const QString &code, ModelManager::DeletionCompl
     const std::optional<QString> error = script.deletionError;
     if (!error)
         script.downloadedCodes.removeAll(code);
-    auto answer = [error, completion = std::move(completion)] { DispatchQueue::main().async([=] { completion(error); }); };
+    auto answer = [error, completion = std::move(completion)] {
+        DispatchQueue::main().async([=] { completion(error); });
+    };
     if (script.holdDeletion)
         heldDeletions.append(std::move(answer));
     else
         answer();
 }
 
-bool FakeTranslationKit::releaseIdentification() { return releaseOldest(mutex, heldIdentifications); }
-bool FakeTranslationKit::releaseDownload() { return releaseOldest(mutex, heldDownloads); }
-bool FakeTranslationKit::releaseTranslation() { return releaseOldest(mutex, heldTranslations); }
-bool FakeTranslationKit::releaseDeletion() { return releaseOldest(mutex, heldDeletions); }
+bool FakeTranslationKit::releaseIdentification() {
+    return releaseOldest(mutex, heldIdentifications);
+}
+bool FakeTranslationKit::releaseDownload() {
+    return releaseOldest(mutex, heldDownloads);
+}
+bool FakeTranslationKit::releaseTranslation() {
+    return releaseOldest(mutex, heldTranslations);
+}
+bool FakeTranslationKit::releaseDeletion() {
+    return releaseOldest(mutex, heldDeletions);
+}
 
 QStringList FakeTranslationKit::identifiedTexts() const {
     std::lock_guard lock(mutex);

@@ -18,7 +18,8 @@
 //     services.translationKit = kit->provider();   // or TranslationManager(kit->provider())
 //     kit->script.identifiedCode = "fr";
 //     kit->script.downloadError = "offline";
-class FakeTranslationKit final : public TranslationKit, public std::enable_shared_from_this<FakeTranslationKit> {
+class FakeTranslationKit final : public TranslationKit,
+                                 public std::enable_shared_from_this<FakeTranslationKit> {
 public:
     struct Script {
         // Identification: the code (or none) and the error (or none) the identifier answers.
@@ -50,7 +51,8 @@ public:
     Script script;
 
     std::shared_ptr<LanguageIdentifier> languageIdentifier() override;
-    std::shared_ptr<Translator> translator(const TranslateLanguage &source, const TranslateLanguage &target) override;
+    std::shared_ptr<Translator> translator(const TranslateLanguage &source,
+                                           const TranslateLanguage &target) override;
     std::shared_ptr<ModelManager> modelManager() override;
 
     // Release the oldest held step with the scripted answer; false when none is held.

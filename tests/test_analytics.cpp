@@ -4,14 +4,11 @@
 
 #include <QJsonObject>
 
-#include <cstdlib>
-
 #include <gtest/gtest.h>
 
-namespace {
+#include <cstdlib>
 
-
-} // namespace
+namespace {} // namespace
 
 TEST(Analytics, RecordsNothingBeforeTheConfigurationCallThenOneJsonLineEach) {
     // Before the call: in a process of its own, as this one may have made it already.
@@ -28,7 +25,8 @@ TEST(Analytics, RecordsNothingBeforeTheConfigurationCallThenOneJsonLineEach) {
     AppServices::configure(); // a second call changes nothing
     EXPECT_TRUE(AppServices::isConfigured());
     const auto earlier = EventLog::lines().size();
-    Analytics::logEvent(QStringLiteral("captured_text"), AnalyticsParameters{{QStringLiteral("length"), qint64(12)}});
+    Analytics::logEvent(QStringLiteral("captured_text"),
+                        AnalyticsParameters{{QStringLiteral("length"), qint64(12)}});
     Analytics::logEvent(QStringLiteral("read_text"),
                         AnalyticsParameters{{QStringLiteral("language"), QStringLiteral("de")},
                                             {QStringLiteral("length"), qint64(5)}});
@@ -39,7 +37,8 @@ TEST(Analytics, RecordsNothingBeforeTheConfigurationCallThenOneJsonLineEach) {
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0][QStringLiteral("event")].toString(), QStringLiteral("captured_text"));
     EXPECT_EQ(lines[0][QStringLiteral("parameters")][QStringLiteral("length")].toInt(), 12);
-    EXPECT_EQ(lines[1][QStringLiteral("parameters")][QStringLiteral("language")].toString(), QStringLiteral("de"));
+    EXPECT_EQ(lines[1][QStringLiteral("parameters")][QStringLiteral("language")].toString(),
+              QStringLiteral("de"));
     EXPECT_FALSE(lines[2].contains(QStringLiteral("parameters")));
     EXPECT_EQ(lines[3][QStringLiteral("user_property")].toString(), QStringLiteral("participating_tests"));
     EXPECT_EQ(lines[3][QStringLiteral("value")].toString(), QStringLiteral("a,b"));

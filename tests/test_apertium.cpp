@@ -16,10 +16,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <future>
-
-#include <signal.h>
 
 namespace {
 
@@ -34,13 +33,13 @@ struct Answer {
 struct Kit {
     explicit Kit(const QString &repository, ModelRepository::Limits limits = {},
                  std::chrono::milliseconds timeout = std::chrono::seconds(20))
-        : engine(timeout),
-          kit(OnDeviceTranslationKit::Options{store.path(), repository, limits}, engine) {}
+        : engine(timeout), kit(OnDeviceTranslationKit::Options{store.path(), repository, limits}, engine) {}
 
     std::optional<QString> download(const QString &source, const QString &target) {
         std::promise<std::optional<QString>> done;
         kit.translator(TranslateLanguage(source), TranslateLanguage(target))
-            ->downloadModelIfNeeded({true, true}, [&](std::optional<QString> error) { done.set_value(error); });
+            ->downloadModelIfNeeded({true, true},
+                                    [&](std::optional<QString> error) { done.set_value(error); });
         return MainQueue::await(done.get_future(), std::chrono::seconds(60));
     }
 
@@ -55,7 +54,8 @@ struct Kit {
 
     // The store holds exactly these model folders and nothing left over from a download.
     QStringList storeEntries() const {
-        return QDir(store.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(store.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     QTemporaryDir store;
@@ -119,7 +119,8 @@ TEST(Apertium, TranslatesEnglishToSpanishFromTheInstalledData) {
     const Answer special = kit.translate(QStringLiteral("en"), QStringLiteral("es"), specials);
     ASSERT_EQ(special.error, std::nullopt);
     for (const QChar c : QStringLiteral("[]\\^$@*/<>{}#~"))
-        EXPECT_TRUE(special.text->contains(c)) << QString(c).toStdString() << " in " << special.text->toStdString();
+        EXPECT_TRUE(special.text->contains(c))
+            << QString(c).toStdString() << " in " << special.text->toStdString();
     EXPECT_EQ(kit.translate(QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("The cat")).text,
               QStringLiteral("El gato"));
 
@@ -127,21 +128,24 @@ TEST(Apertium, TranslatesEnglishToSpanishFromTheInstalledData) {
     EXPECT_EQ(kit.translate(QStringLiteral("es"), QStringLiteral("es"), QStringLiteral("hola")).text,
               QStringLiteral("hola"));
     EXPECT_NE(kit.download(QStringLiteral("da"), QStringLiteral("en")), std::nullopt);
-    EXPECT_EQ(kit.storeEntries(), QStringList{QStringLiteral("es")}) << "nothing fetched for an impossible pair";
+    EXPECT_EQ(kit.storeEntries(), QStringList{QStringLiteral("es")})
+        << "nothing fetched for an impossible pair";
 }
 
 TEST(Apertium, ChainsThroughSpanish) {
     Kit kit(QUrl::fromLocalFile(installedData).toString());
     ASSERT_EQ(kit.download(QStringLiteral("en"), QStringLiteral("fr")), std::nullopt);
     EXPECT_EQ(kit.storeEntries(), QStringList{QStringLiteral("fr")});
-    const Answer answer = kit.translate(QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("The dog is black."));
+    const Answer answer =
+        kit.translate(QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("The dog is black."));
     ASSERT_EQ(answer.error, std::nullopt);
     EXPECT_TRUE(answer.text->contains(QStringLiteral("chien"))) << answer.text->toStdString();
 }
 
 TEST(Apertium, ShortestChains) {
-    const QStringList modes = {QStringLiteral("eng-spa"), QStringLiteral("spa-eng"), QStringLiteral("fr-es"),
-                               QStringLiteral("es-fr"),   QStringLiteral("ro-es"),   QStringLiteral("dan-nob"),
+    const QStringList modes = {QStringLiteral("eng-spa"),   QStringLiteral("spa-eng"),
+                               QStringLiteral("fr-es"),     QStringLiteral("es-fr"),
+                               QStringLiteral("ro-es"),     QStringLiteral("dan-nob"),
                                QStringLiteral("spa-eng_US")};
     const struct {
         const char *source, *target;
@@ -155,12 +159,14 @@ TEST(Apertium, ShortestChains) {
         {"es", "es", QStringList{}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TranslationChain::find(modes, QString::fromLatin1(c.source), QString::fromLatin1(c.target)), c.chain)
+        EXPECT_EQ(TranslationChain::find(modes, QString::fromLatin1(c.source), QString::fromLatin1(c.target)),
+                  c.chain)
             << c.source << "→" << c.target;
 }
 
 TEST(Apertium, IndexRefusesPathsOutsideTheModel) {
-    for (const char *path : {"../x", "/etc/passwd", "modes/../../x", "a//b", "./a", ".hidden", "a\\b", "c:x", ""})
+    for (const char *path :
+         {"../x", "/etc/passwd", "modes/../../x", "a//b", "./a", ".hidden", "a\\b", "c:x", ""})
         EXPECT_FALSE(ModelIndex::isSafeRelativePath(QString::fromLatin1(path))) << path;
     EXPECT_TRUE(ModelIndex::isSafeRelativePath(QStringLiteral("apertium-fr-es/fr-es.t1x.bin")));
 }
@@ -171,7 +177,8 @@ TEST(Apertium, BadDownloadsLeaveNothingInstalled) {
         std::function<void(Repository &)> spoil;
     };
     const Case cases[] = {
-        {"path outside the store", [](Repository &r) { r.file(".automorf.bin").path = QStringLiteral("../x"); }},
+        {"path outside the store",
+         [](Repository &r) { r.file(".automorf.bin").path = QStringLiteral("../x"); }},
         {"absolute path", [](Repository &r) { r.file(".automorf.bin").path = QStringLiteral("/tmp/x"); }},
         {"checksum mismatch", [](Repository &r) { r.file(".prob").sha256 = QByteArray(64, 'a'); }},
         {"truncated file",
@@ -197,7 +204,8 @@ TEST(Apertium, BadDownloadsLeaveNothingInstalled) {
         repository.writeIndex();
         Kit kit(repository.url());
         EXPECT_NE(kit.download(QStringLiteral("en"), QStringLiteral("es")), std::nullopt) << c.name;
-        EXPECT_TRUE(kit.storeEntries().isEmpty()) << c.name << ": " << kit.storeEntries().join(u' ').toStdString();
+        EXPECT_TRUE(kit.storeEntries().isEmpty())
+            << c.name << ": " << kit.storeEntries().join(u' ').toStdString();
     }
 
     // The unspoilt repository installs; the model manager lists the model and deletes it.
@@ -207,9 +215,11 @@ TEST(Apertium, BadDownloadsLeaveNothingInstalled) {
     EXPECT_EQ(kit.storeEntries(), QStringList{QStringLiteral("es")});
     const auto manager = kit.kit.modelManager();
     const QSet<TranslateRemoteModel> models = manager->downloadedTranslateModels();
-    ASSERT_EQ(models, QSet<TranslateRemoteModel>{TranslateRemoteModel{TranslateLanguage(QStringLiteral("es"))}});
+    ASSERT_EQ(models,
+              QSet<TranslateRemoteModel>{TranslateRemoteModel{TranslateLanguage(QStringLiteral("es"))}});
     std::promise<std::optional<QString>> deleted;
-    manager->deleteDownloadedModel(*models.begin(), [&](std::optional<QString> error) { deleted.set_value(error); });
+    manager->deleteDownloadedModel(*models.begin(),
+                                   [&](std::optional<QString> error) { deleted.set_value(error); });
     EXPECT_EQ(MainQueue::await(deleted.get_future()), std::nullopt);
     EXPECT_TRUE(kit.storeEntries().isEmpty());
 }
@@ -217,7 +227,8 @@ TEST(Apertium, BadDownloadsLeaveNothingInstalled) {
 TEST(Apertium, RepositoryThatDoesNotAnswer) {
     LocalHttpServer server;
     server.respond(QStringLiteral("/models/index.json"), {200, {}, false});
-    Kit kit(server.url(QStringLiteral("/models/")), ModelRepository::Limits{std::chrono::seconds(2), std::chrono::seconds(1)});
+    Kit kit(server.url(QStringLiteral("/models/")),
+            ModelRepository::Limits{std::chrono::seconds(2), std::chrono::seconds(1)});
     EXPECT_NE(kit.download(QStringLiteral("en"), QStringLiteral("es")), std::nullopt);
     EXPECT_TRUE(kit.storeEntries().isEmpty());
 }
@@ -225,11 +236,13 @@ TEST(Apertium, RepositoryThatDoesNotAnswer) {
 TEST(Apertium, QuittingEndsADownloadUnderWay) {
     LocalHttpServer server;
     server.respond(QStringLiteral("/models/index.json"), {200, {}, false});
-    Kit kit(server.url(QStringLiteral("/models/")), ModelRepository::Limits{std::chrono::seconds(60), std::chrono::seconds(60)});
+    Kit kit(server.url(QStringLiteral("/models/")),
+            ModelRepository::Limits{std::chrono::seconds(60), std::chrono::seconds(60)});
     std::promise<std::optional<QString>> done;
     kit.kit.translator(TranslateLanguage(QStringLiteral("en")), TranslateLanguage(QStringLiteral("es")))
         ->downloadModelIfNeeded({true, true}, [&](std::optional<QString> error) { done.set_value(error); });
-    ASSERT_TRUE(MainQueue::runUntil([&] { return server.requests(QStringLiteral("/models/index.json")) == 1; }));
+    ASSERT_TRUE(
+        MainQueue::runUntil([&] { return server.requests(QStringLiteral("/models/index.json")) == 1; }));
     ModelRepository::cancelTransfers();
     EXPECT_NE(MainQueue::await(done.get_future(), std::chrono::seconds(10)), std::nullopt);
     EXPECT_TRUE(kit.storeEntries().isEmpty());
@@ -243,7 +256,8 @@ TEST(Apertium, CorruptedModelFailsTheTranslationOnly) {
     ASSERT_TRUE(data.open(QIODevice::WriteOnly | QIODevice::Truncate));
     data.write("not a transducer");
     data.close();
-    const Answer answer = kit.translate(QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("The dog"));
+    const Answer answer =
+        kit.translate(QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("The dog"));
     EXPECT_EQ(answer.text, std::nullopt);
     EXPECT_NE(answer.error, std::nullopt);
 }
@@ -251,10 +265,11 @@ TEST(Apertium, CorruptedModelFailsTheTranslationOnly) {
 TEST(ApertiumPipeline, DeathAndDelay) {
     // A stand-in stage in the engine's null-flush protocol: echoes each block, dies on "die",
     // never answers "wait".
-    const PipelineStage echo{QStringLiteral("bash"),
-                             {QStringLiteral("-c"), QStringLiteral("while IFS= read -r -d '' block; do "
-                                                                   "case \"$block\" in die*) exit 3;; wait*) sleep 60;; esac; "
-                                                                   "printf '%s\\0' \"$block\"; done")}};
+    const PipelineStage echo{
+        QStringLiteral("bash"),
+        {QStringLiteral("-c"), QStringLiteral("while IFS= read -r -d '' block; do "
+                                              "case \"$block\" in die*) exit 3;; wait*) sleep 60;; esac; "
+                                              "printf '%s\\0' \"$block\"; done")}};
     ApertiumPipeline pipeline({echo, echo}, std::chrono::milliseconds(1500));
     const auto text = [](const ApertiumPipeline::Result &result) {
         const auto *translated = std::get_if<ApertiumPipeline::Translated>(&result);
@@ -276,7 +291,8 @@ TEST(ApertiumPipeline, DeathAndDelay) {
 TEST(ApertiumEngine, ShutDownFailsATranslationUnderWay) {
     Kit kit(QUrl::fromLocalFile(installedData).toString());
     ASSERT_EQ(kit.download(QStringLiteral("en"), QStringLiteral("es")), std::nullopt);
-    ASSERT_EQ(kit.translate(QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("The dog")).error, std::nullopt);
+    ASSERT_EQ(kit.translate(QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("The dog")).error,
+              std::nullopt);
     const QString modeFile = kit.store.filePath(QStringLiteral("es/modes/eng-spa.mode"));
     const QList<qint64> running = kit.engine.processIds(modeFile);
     ASSERT_FALSE(running.isEmpty());
@@ -294,5 +310,6 @@ TEST(ApertiumEngine, ShutDownFailsATranslationUnderWay) {
     EXPECT_TRUE(answer.text.has_value() || answer.error.has_value());
     for (qint64 pid : running)
         EXPECT_EQ(::kill(pid_t(pid), 0), -1) << "process " << pid << " still exists";
-    EXPECT_NE(kit.translate(QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("The dog")).error, std::nullopt);
+    EXPECT_NE(kit.translate(QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("The dog")).error,
+              std::nullopt);
 }

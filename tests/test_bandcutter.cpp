@@ -73,7 +73,8 @@ QList<int> checkOwnership(const QList<BandCutter::Band> &bands, const QList<QRec
                 ++owners;
                 ++owned[b];
             } else {
-                EXPECT_EQ(ink, 0) << "a word is either whole or gone; word at y " << word.top() << ", band " << b;
+                EXPECT_EQ(ink, 0) << "a word is either whole or gone; word at y " << word.top() << ", band "
+                                  << b;
             }
         }
         EXPECT_EQ(owners, 1) << "word at y " << word.top();
@@ -157,7 +158,8 @@ TEST(BandCutter, InkAtTheFramesEdgeDoesNotHideTheGapsBetweenRows) {
     ASSERT_EQ(bands.size(), 4);
     checkOwnership(bands, words + QList<QRect>{cutWord});
     for (const BandCutter::Band &band : bands)
-        EXPECT_EQ(inkIn(band.image, QRect(0, 0, 12, band.image.height())), 0) << "the shadow is no band's text";
+        EXPECT_EQ(inkIn(band.image, QRect(0, 0, 12, band.image.height())), 0)
+            << "the shadow is no band's text";
 }
 
 TEST(BandCutter, JoinsReadingsIntoOneBlockInBandOrder) {
@@ -173,8 +175,8 @@ TEST(BandCutter, JoinsReadingsIntoOneBlockInBandOrder) {
     };
     const QList<RecognizedText> readings{
         reading({{"one", QRectF(40, 20, 100, 12)}, {"two", QRectF(44, 50, 80, 12)}}),
-        RecognizedText{},                       // a band that read nothing
-        RecognizedText{{{QRectF(), {}}}},       // one that read an empty block
+        RecognizedText{},                 // a band that read nothing
+        RecognizedText{{{QRectF(), {}}}}, // one that read an empty block
         reading({{"three", QRectF(30, 300, 200, 14)}}),
     };
     const RecognizedText joined = BandCutter::join(readings);

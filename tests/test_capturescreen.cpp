@@ -1,4 +1,3 @@
-#include "PaintCounter.h"
 #include "AppFileOpener.h"
 #include "AppServices.h"
 #include "CameraDevice.h"
@@ -10,6 +9,7 @@
 #include "MainNavigationController.h"
 #include "MainQueue.h"
 #include "OnboardingViewControllerV2.h"
+#include "PaintCounter.h"
 #include "PersistedScansViewController.h"
 #include "Persistence.h"
 #include "SettingsViewController.h"
@@ -117,7 +117,8 @@ protected:
 
     void recognize(std::optional<RecognizedText> result) {
         screen->didOutputFrame(*screen->videoCapture, frame(), MediaTime());
-        ASSERT_TRUE(recognizer->answer(std::move(result), result ? std::nullopt : std::optional<QString>("failed")));
+        ASSERT_TRUE(
+            recognizer->answer(std::move(result), result ? std::nullopt : std::optional<QString>("failed")));
         ASSERT_TRUE(MainQueue::runUntil([&] { return !screen->isInference.load(); }));
         screen->drawingView->grab(); // draws, which rebuilds the drawn texts
     }
@@ -199,7 +200,8 @@ TEST_F(CaptureScreenTest, SlicingLimitsTheOverlayAndSurvivesAnotherScreen) {
     const auto constraint = screen->drawingView->constrainToRect();
     ASSERT_TRUE(constraint);
     const QRect frame = inWindow(screen->slicerContainer, screen->slicerView->frame());
-    EXPECT_EQ(*constraint, screen->slicerView->sliceRect().translated(screen->drawingView->mapFrom(&window, frame.topLeft())));
+    EXPECT_EQ(*constraint, screen->slicerView->sliceRect().translated(
+                               screen->drawingView->mapFrom(&window, frame.topLeft())));
 
     screen->scansButtonTapped();
     ASSERT_TRUE(MainQueue::runUntil([&] { return navigation->viewControllers().size() == 2; }));
@@ -227,7 +229,8 @@ TEST_F(CaptureScreenTest, TheSlicerSpansTheWholePictureFollowsItAndShowsWholeHan
     const auto picture = [&] { return inWindow(screen->drawingView, screen->drawingView->rect()); };
     const auto frame = [&] { return inWindow(screen->slicerContainer, slicer->frame()); };
     const auto handlesWhole = [&] {
-        for (const QWidget *handle : {(QWidget *)slicer->upperLimiterView(), (QWidget *)slicer->lowerLimiterView()})
+        for (const QWidget *handle :
+             {(QWidget *)slicer->upperLimiterView(), (QWidget *)slicer->lowerLimiterView()})
             if (shownPart(handle) != inWindow(handle, handle->rect()))
                 return ::testing::AssertionFailure() << "a handle is cut off";
         return ::testing::AssertionSuccess();
@@ -277,7 +280,8 @@ TEST_F(CaptureScreenTest, TheOverlayIsDrawnOncePerResultNotWithEveryFrame) {
     const std::string console = ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(repainted);
     std::size_t draws = 0;
-    for (std::size_t at = console.find("All Text: "); at != std::string::npos; at = console.find("All Text: ", at + 1))
+    for (std::size_t at = console.find("All Text: "); at != std::string::npos;
+         at = console.find("All Text: ", at + 1))
         ++draws;
     EXPECT_EQ(draws, 1u) << "one draw for the one result, however often it is painted";
     EXPECT_EQ(screen->drawingView->allText(), QStringList({"Total", "12", "\n"}));
@@ -288,13 +292,19 @@ TEST_F(CaptureScreenTest, EveryScreenIsWholeAtTheWindowsSmallestSize) {
     EXPECT_EQ(window.size(), QSize(640, 520)) << "the window keeps its minimum size";
     const std::function<std::unique_ptr<ui::ViewController>()> screens[] = {
         [] { return std::make_unique<OnboardingViewControllerV2>(); },
-        [] { return std::make_unique<MainNavigationController>(instantiateFromStoryboard<CaptureViewController>()); },
+        [] {
+            return std::make_unique<MainNavigationController>(
+                instantiateFromStoryboard<CaptureViewController>());
+        },
         [] {
             auto textOptions = instantiateFromStoryboard<TextOptionsViewController>();
             textOptions->text = QStringLiteral("Total 12 \n");
             return std::make_unique<MainNavigationController>(std::move(textOptions));
         },
-        [] { return std::make_unique<MainNavigationController>(std::make_unique<PersistedScansViewController>()); },
+        [] {
+            return std::make_unique<MainNavigationController>(
+                std::make_unique<PersistedScansViewController>());
+        },
     };
     window.makeKeyAndVisible();
     for (const auto &make : screens) {
@@ -302,7 +312,8 @@ TEST_F(CaptureScreenTest, EveryScreenIsWholeAtTheWindowsSmallestSize) {
         MainQueue::runUntilIdle();
         const QString name = QString::fromLatin1(window.rootViewController()->metaObject()->className());
         for (QWidget *widget : window.findChildren<QWidget *>()) {
-            if (!widget->isVisibleTo(&window) || !(qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLabel *>(widget)))
+            if (!widget->isVisibleTo(&window) ||
+                !(qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLabel *>(widget)))
                 continue;
             EXPECT_EQ(shownPart(widget), inWindow(widget, widget->rect()))
                 << name.toStdString() << ": " << widget->objectName().toStdString() << " is cut off";
@@ -324,8 +335,10 @@ TEST_F(CaptureScreenTest, TheSearchAlertSetsOrClearsTheHighlight) {
         auto *alert = qobject_cast<ui::AlertController *>(navigation->presentedViewController());
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->alertTitle(), "Search");
-        EXPECT_EQ(alert->message(), "Search for words on images!\nResults will appear highlighted on your live preview.");
-        ASSERT_TRUE(MainQueue::runUntil([&] { return alert->appearance() == ui::ViewController::Appearance::Appeared; }));
+        EXPECT_EQ(alert->message(),
+                  "Search for words on images!\nResults will appear highlighted on your live preview.");
+        ASSERT_TRUE(MainQueue::runUntil(
+            [&] { return alert->appearance() == ui::ViewController::Appearance::Appeared; }));
         EXPECT_EQ(alert->textFields().front()->placeholderText(), "words to find");
         alert->textFields().front()->setText(c.typed);
         alert->chooseAction(c.action);
@@ -345,7 +358,9 @@ TEST_F(CaptureScreenTest, TheZoomSliderClampsToTheCamera) {
         float slider;
         double zoom;
         const char *line;
-    } cases[] = {{12.0f, 10.0, "Value: 12"}, {0.5f, 1.0, "Value: 0.5"}, {2.5f, 2.5, "Value: 2.5"},
+    } cases[] = {{12.0f, 10.0, "Value: 12"},
+                 {0.5f, 1.0, "Value: 0.5"},
+                 {2.5f, 2.5, "Value: 2.5"},
                  {1.162f, double(1.162f), "Value: 1.162"}};
     for (const auto &c : cases) {
         ::testing::internal::CaptureStdout();
@@ -375,7 +390,8 @@ TEST_F(CaptureScreenTest, ACameraThatCannotBeUsedSaysHowToChooseAnother) {
     const struct {
         std::optional<FakeCameraDevice::Options> camera;
         const char *says;
-    } cases[] = {{std::nullopt, "could not be opened"}, {busy, "could not be opened"}, {vanishing, "stopped"}};
+    } cases[] = {
+        {std::nullopt, "could not be opened"}, {busy, "could not be opened"}, {vanishing, "stopped"}};
     for (const auto &c : cases) {
         camera = c.camera ? std::make_shared<FakeCameraDevice>(*c.camera) : nullptr;
         show();
@@ -406,10 +422,14 @@ TEST_F(CaptureScreenTest, APhotosLinesBecomeTheText) {
         QImage photo(200, 100, QImage::Format_RGB32);
         photo.fill(Qt::white);
         screen->imagePickerDidFinishPicking(*picker, ui::PickedMedia{photo, photo});
-        ASSERT_TRUE(MainQueue::runUntil([&] { return qobject_cast<TextOptionsViewController *>(navigation->topViewController()); }));
+        ASSERT_TRUE(MainQueue::runUntil(
+            [&] { return qobject_cast<TextOptionsViewController *>(navigation->topViewController()); }));
         EXPECT_EQ(qobject_cast<TextOptionsViewController *>(navigation->topViewController())->text, c.text);
         navigation->popViewController(false);
-        MainQueue::runUntil([&] { return navigation->presentedViewController() == nullptr && navigation->viewControllers().size() == 1; });
+        MainQueue::runUntil([&] {
+            return navigation->presentedViewController() == nullptr &&
+                   navigation->viewControllers().size() == 1;
+        });
     }
 }
 
@@ -445,7 +465,8 @@ TEST_F(CaptureScreenTest, TheSettingsButtonPushesANewSettingsScreenEachTime) {
     const int before = EventLog::count("settings_tapped");
     button->click();
     ASSERT_TRUE(MainQueue::runUntil([&] { return navigation->viewControllers().size() == 2; }));
-    QPointer<SettingsViewController> first = qobject_cast<SettingsViewController *>(navigation->topViewController());
+    QPointer<SettingsViewController> first =
+        qobject_cast<SettingsViewController *>(navigation->topViewController());
     ASSERT_TRUE(first);
     navigation->popViewController(false);
     MainQueue::runUntilIdle();
@@ -459,7 +480,8 @@ TEST_F(CaptureScreenTest, TheSettingsButtonPushesANewSettingsScreenEachTime) {
 TEST_F(CaptureScreenTest, AGoodRatingAsksForAReviewAtEveryAppearance) {
     static QStringList messages;
     messages.clear();
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) { messages.append(message); });
+    qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { messages.append(message); });
     const UserSettings &settings = UserSettings::shared();
     settings.userDefaults.removeObjectForKey(settings.successAchievedKey);
     show();

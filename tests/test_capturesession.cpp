@@ -14,7 +14,9 @@
 #include <future>
 
 namespace {
-SampleBuffer frameAt(std::int64_t tick) { return SampleBuffer{MediaTime::make(tick, 30), PixelBuffer()}; }
+SampleBuffer frameAt(std::int64_t tick) {
+    return SampleBuffer{MediaTime::make(tick, 30), PixelBuffer()};
+}
 
 std::shared_ptr<CaptureSession> sessionWith(std::shared_ptr<CameraDevice> device) {
     QString error;
@@ -97,7 +99,8 @@ TEST(VideoDataOutput, DiscardsFramesThatArriveWhileTheDelegateIsBusy) {
         output->setSampleBufferDelegate(nullptr, nullptr);
         if (discard) {
             EXPECT_EQ(recorder.delivered, std::vector<MediaTime>{MediaTime::make(0, 30)});
-            EXPECT_EQ(recorder.droppedNotes, std::vector<MediaTime>{MediaTime::make(1, 30)}); // one note at a time
+            EXPECT_EQ(recorder.droppedNotes,
+                      std::vector<MediaTime>{MediaTime::make(1, 30)}); // one note at a time
         } else {
             EXPECT_EQ(recorder.delivered.size(), 4u);
             EXPECT_TRUE(recorder.droppedNotes.empty());

@@ -24,7 +24,9 @@ protected:
     }
 };
 
-QUrl link(const char *text) { return QUrl(QString::fromLatin1(text)); }
+QUrl link(const char *text) {
+    return QUrl(QString::fromLatin1(text));
+}
 
 } // namespace
 
@@ -68,12 +70,12 @@ TEST(DeepLinkForm, ReadingTheNumberBack) {
         {"lumquist://deeplink/1670652878.001", 1670652878.001, false}, // 1 ms off
         {"lumquist://deeplink/1670652878.0abc", std::nullopt, false},
         {"lumquist://deeplink/1670652878.0%20", std::nullopt, false},
-        {"lumquist://deeplink/%201670652878.0", std::nullopt, false},  // leading white space
+        {"lumquist://deeplink/%201670652878.0", std::nullopt, false}, // leading white space
         {"lumquist://deeplink/", std::nullopt, false},
         {"lumquist://deeplink", std::nullopt, false},
         {"lumquist://deeplink/abc", std::nullopt, false},
-        {"lumquist://deeplink/x/1670652878.0", 1670652878.0, true},     // the last component counts
-        {"lumquist://deeplink/1670652878.0/", 1670652878.0, true},      // a trailing slash does not count
+        {"lumquist://deeplink/x/1670652878.0", 1670652878.0, true}, // the last component counts
+        {"lumquist://deeplink/1670652878.0/", 1670652878.0, true},  // a trailing slash does not count
         {"lumquist://deeplink/1670652878.0//", 1670652878.0, true},
         {"lumquist://deeplink//", std::nullopt, false},
     };
@@ -97,7 +99,8 @@ TEST_F(DeepLinkTest, IntakeTakesOnlyOurSchemeAndHost) {
     };
     for (const auto &c : cases) {
         EXPECT_EQ(DeepLink::handleDeepLink(link(c.url)), c.taken) << c.url;
-        EXPECT_EQ(AppFileOpener::url(), link("lumquist://deeplink/1670652878.0")) << "the holder keeps its URL";
+        EXPECT_EQ(AppFileOpener::url(), link("lumquist://deeplink/1670652878.0"))
+            << "the holder keeps its URL";
     }
     // Taken in even when the path names no scan: the capture screen finds that out.
     EXPECT_TRUE(DeepLink::handleDeepLink(link("lumquist://deeplink")));

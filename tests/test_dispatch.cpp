@@ -56,8 +56,8 @@ TEST(DispatchQueue, SerialQueueRunsOneItemAtATimeInOrderOnItsOwnThread) {
 }
 
 TEST(DispatchQueue, GlobalQueuesRunWorkOffTheMainThreadAndCanPostBack) {
-    for (auto qos : {QualityOfService::UserInteractive, QualityOfService::UserInitiated, QualityOfService::Default,
-                     QualityOfService::Utility, QualityOfService::Background}) {
+    for (auto qos : {QualityOfService::UserInteractive, QualityOfService::UserInitiated,
+                     QualityOfService::Default, QualityOfService::Utility, QualityOfService::Background}) {
         std::atomic<bool> ranOffMain{false};
         bool backOnMain = false;
         DispatchQueue::global(qos).async([&] {

@@ -48,8 +48,7 @@ const QColor white = Qt::white;
                                          << ", expected " << expected.name().toStdString();
 }
 
-template <typename Predicate>
-bool anyPixel(const QImage &image, const QRect &area, Predicate predicate) {
+template <typename Predicate> bool anyPixel(const QImage &image, const QRect &area, Predicate predicate) {
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
             if (predicate(image.pixelColor(x, y)))
@@ -57,8 +56,12 @@ bool anyPixel(const QImage &image, const QRect &area, Predicate predicate) {
     return false;
 }
 
-bool isYellow(const QColor &c) { return c.red() > 240 && c.green() > 240 && c.blue() < 30; }
-bool isGreenText(const QColor &c) { return c.green() > c.red() + 100 && c.green() > c.blue() + 100; }
+bool isYellow(const QColor &c) {
+    return c.red() > 240 && c.green() > 240 && c.blue() < 30;
+}
+bool isGreenText(const QColor &c) {
+    return c.green() > c.red() + 100 && c.green() > c.blue() + 100;
+}
 
 // One block of one line of one word, in an image the size of the view.
 RecognizedText oneWord(const QString &text) {
@@ -68,9 +71,11 @@ RecognizedText oneWord(const QString &text) {
 
 // A result whose one line reads "Total 12".
 RecognizedText total() {
-    return RecognizedText{{Block{QRectF(0, 0, 100, 40),
-                                 {Line{QRectF(0, 0, 100, 40), "Total 12",
-                                       {Element{QRectF(0, 0, 60, 40), "Total"}, Element{QRectF(60, 0, 40, 40), "12"}}}}}}};
+    return RecognizedText{
+        {Block{QRectF(0, 0, 100, 40),
+               {Line{QRectF(0, 0, 100, 40),
+                     "Total 12",
+                     {Element{QRectF(0, 0, 60, 40), "Total"}, Element{QRectF(60, 0, 40, 40), "12"}}}}}}};
 }
 
 } // namespace
@@ -87,9 +92,9 @@ TEST(DrawingView, StretchesTheImageOverTheViewOnEachAxis) {
     view.resize(390, 844);
     view.setImageSize(QSizeF(480, 640));
     // x scales by 0.8125 and y by 1.31875: the block becomes (65, 211, 260, 422).
-    view.setVisionText(RecognizedText{{Block{QRectF(80, 160, 320, 320),
-                                             {Line{QRectF(80, 160, 320, 80), "Total",
-                                                   {Element{QRectF(80, 160, 160, 80), "Total"}}}}}}});
+    view.setVisionText(RecognizedText{
+        {Block{QRectF(80, 160, 320, 320),
+               {Line{QRectF(80, 160, 320, 80), "Total", {Element{QRectF(80, 160, 160, 80), "Total"}}}}}}});
     const QImage image = render(view);
 
     EXPECT_TRUE(colorAt(image, 100, 500, overWhite({block})));
@@ -158,7 +163,8 @@ TEST(DrawingView, ConstraintKeepsOnlyWordsWhollyInsideButAllLineAndBlockBoxes) {
     view.setImageSize(QSizeF(200, 200));
     view.setVisionText(RecognizedText{
         {Block{QRectF(0, 0, 200, 200),
-               {Line{QRectF(10, 10, 180, 40), "inside edge across",
+               {Line{QRectF(10, 10, 180, 40),
+                     "inside edge across",
                      {Element{QRectF(20, 20, 40, 20), "inside"}, Element{QRectF(60, 20, 60, 20), "edge"},
                       Element{QRectF(110, 20, 30, 20), "across"}}},
                 Line{QRectF(10, 150, 180, 40), "outside", {Element{QRectF(20, 160, 40, 20), "outside"}}},

@@ -19,8 +19,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-template <class T>
-T *top(ui::NavigationController *navigation) {
+template <class T> T *top(ui::NavigationController *navigation) {
     return qobject_cast<T *>(navigation->topViewController());
 }
 
@@ -81,7 +80,8 @@ TEST(EndToEnd, CaptureSaveAndFindTheScan) {
     navigation->popViewController(false);
     ASSERT_TRUE(MainQueue::runUntil([&] { return top<CaptureViewController>(navigation) != nullptr; }));
     capture->scansButtonTapped();
-    ASSERT_TRUE(MainQueue::runUntil([&] { return top<PersistedScansViewController>(navigation) != nullptr; }));
+    ASSERT_TRUE(
+        MainQueue::runUntil([&] { return top<PersistedScansViewController>(navigation) != nullptr; }));
     auto *list = top<PersistedScansViewController>(navigation);
     ASSERT_TRUE(MainQueue::runUntil([&] { return list->scans.size() == 1; }));
     EXPECT_EQ(list->scans.front().title, "Sample page");

@@ -7,9 +7,9 @@
 #include "TestEnvironment.h"
 #include "VideoDataOutput.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
-#include <QDataStream>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -17,7 +17,9 @@
 #include <functional>
 
 namespace {
-QString fixture(const char *name) { return QStringLiteral(LUMQUIST_TEST_DATA "/") + QString::fromUtf8(name); }
+QString fixture(const char *name) {
+    return QStringLiteral(LUMQUIST_TEST_DATA "/") + QString::fromUtf8(name);
+}
 
 // A session reading the device, delivering to a recorder on a queue of its own.
 struct Rig {
@@ -131,7 +133,8 @@ TEST(FileCamera, ZoomCropsTheCentre) {
     for (int y = 120; y < 360; ++y)
         for (int x = 160; x < 480; ++x)
             picture.setPixel(x, y, qRgb(255, 0, 0));
-    auto device = FileCameraDevice::create(writeImage(picture, "centre.png"), FileCameraDevice::Pacing::WhenTaken);
+    auto device =
+        FileCameraDevice::create(writeImage(picture, "centre.png"), FileCameraDevice::Pacing::WhenTaken);
     ASSERT_TRUE(device);
     ASSERT_FALSE(device->lockForConfiguration());
     device->setVideoZoomFactor(2.0);
@@ -224,9 +227,8 @@ QStringList warningsDuring(const std::function<void()> &work) {
     static QStringList *seen = nullptr;
     QStringList lines;
     seen = &lines;
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-        seen->append(text);
-    });
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { seen->append(text); });
     work();
     qInstallMessageHandler(previous);
     seen = nullptr;
@@ -250,5 +252,6 @@ TEST(FileCamera, APictureTooLargeToUseIsRefusedWithoutDecodingIt) {
     std::shared_ptr<FileCameraDevice> device;
     const QStringList warnings = warningsDuring([&] { device = FileCameraDevice::create(path); });
     EXPECT_FALSE(device);
-    EXPECT_TRUE(warnings.join(u'\n').contains(QStringLiteral("16000×16000 pixels"))) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings.join(u'\n').contains(QStringLiteral("16000×16000 pixels")))
+        << warnings.join(u'\n').toStdString();
 }

@@ -19,8 +19,10 @@ TEST(SpeakLanguages, HoldsTheTwentySevenLanguages) {
     }
     EXPECT_EQ(names.size(), 27);
 
-    const QStringList declaredCodes = QStringLiteral("ar zh cs da nl en fi fr de el he hi hu id it ja ko no pl pt ro "
-                                                     "ru sk es sv th tr").split(u' ');
+    const QStringList declaredCodes =
+        QStringLiteral("ar zh cs da nl en fi fr de el he hi hu id it ja ko no pl pt ro "
+                       "ru sk es sv th tr")
+            .split(u' ');
     auto entries = QList<std::pair<QString, QString>>();
     for (auto it = table.cbegin(); it != table.cend(); ++it)
         entries.append({it.value(), it.key()});
@@ -36,7 +38,8 @@ TEST(SpeakLanguages, LookupsAreExact) {
     const struct {
         const char *code;
         const char *name;
-    } known[] = {{"he", "Hebrew"}, {"no", "Norwegian"}, {"zh", "Chinese"}, {"el", "Greek"}, {"id", "Indonesian"}};
+    } known[] = {
+        {"he", "Hebrew"}, {"no", "Norwegian"}, {"zh", "Chinese"}, {"el", "Greek"}, {"id", "Indonesian"}};
     for (const auto &[code, name] : known)
         EXPECT_EQ(table.value(QString::fromLatin1(code)), QString::fromLatin1(name));
     for (const char *code : {"la", "nb", "zh-Hans", "EN", ""})

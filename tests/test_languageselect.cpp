@@ -18,11 +18,11 @@ namespace {
 
 using Appearance = ui::ViewController::Appearance;
 
-const QStringList namesInOrder = {
-    "Arabic",   "Chinese",  "Czech",     "Danish",   "Dutch",      "English",  "Finnish",
-    "French",   "German",   "Greek",     "Hebrew",   "Hindi",      "Hungarian", "Indonesian",
-    "Italian",  "Japanese", "Korean",    "Norwegian", "Polish",    "Portuguese", "Romanian",
-    "Russian",  "Slovak",   "Spanish",   "Swedish",  "Thai",       "Turkish"};
+const QStringList namesInOrder = {"Arabic",    "Chinese",    "Czech",    "Danish",   "Dutch",  "English",
+                                  "Finnish",   "French",     "German",   "Greek",    "Hebrew", "Hindi",
+                                  "Hungarian", "Indonesian", "Italian",  "Japanese", "Korean", "Norwegian",
+                                  "Polish",    "Portuguese", "Romanian", "Russian",  "Slovak", "Spanish",
+                                  "Swedish",   "Thai",       "Turkish"};
 
 // The screen that opens the picker: records what the picker reports, and what was stored by then.
 class Opener : public ui::ViewController, public LanguageSelectDelegate {
@@ -35,7 +35,8 @@ public:
     };
     void languageSelected(const QString &languageCode, LanguageSelectMode mode) override {
         const UserSettings &settings = UserSettings::shared();
-        reports.push_back({languageCode, mode, settings.userDefaults.stringForKey(settings.lastLanguageCodeKey),
+        reports.push_back({languageCode, mode,
+                           settings.userDefaults.stringForKey(settings.lastLanguageCodeKey),
                            presentedViewController() != nullptr});
     }
     std::vector<Report> reports;
@@ -88,7 +89,8 @@ protected:
     static QList<int> checkedRows(LanguageSelectViewController *picker) {
         QList<int> rows;
         for (int row = 0; row < picker->tableView->numberOfRows(0); ++row) {
-            if (picker->tableView->cellForRow({0, row})->accessoryType() == ui::TableViewCell::AccessoryType::Checkmark)
+            if (picker->tableView->cellForRow({0, row})->accessoryType() ==
+                ui::TableViewCell::AccessoryType::Checkmark)
                 rows.append(row);
         }
         return rows;
@@ -106,8 +108,7 @@ TEST_F(LanguageSelectTest, TheCurrentLanguageComesFirstWithTheCheckmarkAndTheRes
         QString first;
         QList<int> checked;
     } cases[] = {
-        {"fr", "French", {0}},
-        {"en", "English", {0}},
+        {"fr", "French", {0}},        {"en", "English", {0}},
         {"la", "Arabic", {}}, // not in the table: the list stays in name order
         {"FR", "Arabic", {}}, // codes compare exactly
         {std::nullopt, "Arabic", {}},
@@ -228,7 +229,8 @@ TEST_F(LanguageSelectTest, ChoosingASpeedStoresItAndSpeaksASampleInAmericanEngli
         picker->speechSpeedSelected(c.segment);
         EXPECT_EQ(settings().floatForKey(UserSettings::shared().speechSpeedKey), c.speed);
         SpeechSynthesizer *sample = nullptr;
-        for (SpeechSynthesizer *synthesizer : qApp->findChildren<SpeechSynthesizer *>(Qt::FindDirectChildrenOnly))
+        for (SpeechSynthesizer *synthesizer :
+             qApp->findChildren<SpeechSynthesizer *>(Qt::FindDirectChildrenOnly))
             if (!before.contains(synthesizer))
                 sample = synthesizer;
         ASSERT_TRUE(sample) << "a synthesizer of its own speaks the sample";
@@ -238,7 +240,8 @@ TEST_F(LanguageSelectTest, ChoosingASpeedStoresItAndSpeaksASampleInAmericanEngli
         EXPECT_EQ(sample->currentUtterance()->voice->language, "en-us") << "whatever language is checked";
         EXPECT_FLOAT_EQ(sample->currentUtterance()->rate, c.speed * SpeechUtterance::defaultSpeechRate);
         QPointer<SpeechSynthesizer> guard(sample);
-        EXPECT_TRUE(MainQueue::runUntil([&] { return guard.isNull(); })) << "it goes once the sample is spoken";
+        EXPECT_TRUE(MainQueue::runUntil([&] { return guard.isNull(); }))
+            << "it goes once the sample is spoken";
     }
 }
 

@@ -1,6 +1,6 @@
 #include "AppDelegate.h"
-#include "AppServices.h"
 #include "AppFileOpener.h"
+#include "AppServices.h"
 #include "BrandColor.h"
 #include "CameraAuthorization.h"
 #include "CameraDevice.h"
@@ -92,7 +92,8 @@ TEST_F(LaunchTest, FirstLaunchRunsTheOnboardingThenTheLaunchController) {
     auto *onboarding = qobject_cast<OnboardingViewControllerV2 *>(scenes.window->rootViewController());
     ASSERT_TRUE(onboarding);
     EXPECT_EQ(onboarding->delegate, &scenes);
-    EXPECT_TRUE(settings.userDefaults.boolForKey(settings.didShowOnboardingKey)) << "written at the first appearance";
+    EXPECT_TRUE(settings.userDefaults.boolForKey(settings.didShowOnboardingKey))
+        << "written at the first appearance";
 
     const struct {
         const char *title;
@@ -102,9 +103,10 @@ TEST_F(LaunchTest, FirstLaunchRunsTheOnboardingThenTheLaunchController) {
         double overlay;
     } pages[] = {
         {"Welcome to Lumquist", "The easiest way to grab\ntext from images", "Continue", "intro1", 0.15},
-        {"Capture instead of typing", "Just point your camera at any text\nand see results in real time", "Continue",
-         "intro2", 0.15},
-        {"Do more with your text", "You can save, edit, translate and\neven hear it out loud", "Start", "intro3", 0.0},
+        {"Capture instead of typing", "Just point your camera at any text\nand see results in real time",
+         "Continue", "intro2", 0.15},
+        {"Do more with your text", "You can save, edit, translate and\neven hear it out loud", "Start",
+         "intro3", 0.0},
     };
     const int impactsBefore = ui::ImpactFeedbackGenerator::impactCount();
     for (int page = 0; page < 3; ++page) {
@@ -121,7 +123,8 @@ TEST_F(LaunchTest, FirstLaunchRunsTheOnboardingThenTheLaunchController) {
     QPointer<OnboardingViewControllerV2> guard(onboarding);
     onboarding->continueButton->click();
     EXPECT_EQ(ui::ImpactFeedbackGenerator::impactCount() - impactsBefore, 3);
-    EXPECT_TRUE(qobject_cast<ViewController *>(scenes.window->rootViewController())) << "the launch controller";
+    EXPECT_TRUE(qobject_cast<ViewController *>(scenes.window->rootViewController()))
+        << "the launch controller";
     EXPECT_TRUE(guard.isNull()) << "the onboarding is released";
 }
 
@@ -164,8 +167,9 @@ TEST_F(LaunchTest, AuthorisedPresentsTheCaptureScreenInTheNavigationController) 
     ASSERT_TRUE(navigation);
     EXPECT_EQ(navigation->modalPresentationStyle, ui::ModalPresentationStyle::FullScreen);
     EXPECT_TRUE(qobject_cast<CaptureViewController *>(navigation->topViewController()));
-    EXPECT_TRUE(MainQueue::runUntil(
-        [&] { return navigation->topViewController()->appearance() == ui::ViewController::Appearance::Appeared; }));
+    EXPECT_TRUE(MainQueue::runUntil([&] {
+        return navigation->topViewController()->appearance() == ui::ViewController::Appearance::Appeared;
+    }));
 }
 
 TEST_F(LaunchTest, APromptAnswerPresentsOrExplains) {
@@ -179,10 +183,13 @@ TEST_F(LaunchTest, APromptAnswerPresentsOrExplains) {
         ui::WindowScene scene;
         fresh.sceneWillConnect(scene);
         ui::ViewController *launchController = fresh.window->rootViewController();
-        ASSERT_TRUE(MainQueue::runUntil([&] { return launchController->presentedViewController() != nullptr; }));
+        ASSERT_TRUE(
+            MainQueue::runUntil([&] { return launchController->presentedViewController() != nullptr; }));
         EXPECT_EQ(prompts, 1);
-        EXPECT_EQ(bool(qobject_cast<MainNavigationController *>(launchController->presentedViewController())), granted);
-        EXPECT_EQ(bool(qobject_cast<ui::AlertController *>(launchController->presentedViewController())), !granted);
+        EXPECT_EQ(bool(qobject_cast<MainNavigationController *>(launchController->presentedViewController())),
+                  granted);
+        EXPECT_EQ(bool(qobject_cast<ui::AlertController *>(launchController->presentedViewController())),
+                  !granted);
         EXPECT_EQ(CameraAuthorization::status(),
                   granted ? CameraAuthorization::Status::Authorized : CameraAuthorization::Status::Denied);
     }
@@ -206,7 +213,8 @@ TEST_F(LaunchTest, DeniedOrRestrictedShowsTheAlertWhoseOkOpensTheSettingsPage) {
         alert->buttonForAction("OK")->click();
         ASSERT_TRUE(MainQueue::runUntil([&] { return !opened.isEmpty(); }));
         EXPECT_EQ(opened, QList<QUrl>{QUrl(ui::Application::openSettingsURLString)});
-        EXPECT_TRUE(MainQueue::runUntil([&] { return fresh.window->rootViewController()->presentedViewController() == nullptr; }));
+        EXPECT_TRUE(MainQueue::runUntil(
+            [&] { return fresh.window->rootViewController()->presentedViewController() == nullptr; }));
     }
 }
 
@@ -266,7 +274,8 @@ TEST_F(LaunchTest, TheLayoutsShowTheBrandColour) {
         ASSERT_TRUE(painted);
         const QImage picture = window.grab().toImage();
         const QPoint inside = painted->mapTo(&window, QPoint(painted->width() / 2, 3));
-        EXPECT_EQ(QColor(picture.pixel(inside)).name().toStdString(), brand) << window.rootViewController()->metaObject()->className();
+        EXPECT_EQ(QColor(picture.pixel(inside)).name().toStdString(), brand)
+            << window.rootViewController()->metaObject()->className();
     }
 }
 
@@ -299,4 +308,3 @@ TEST(DeepLinkIntake, URLsAtStartAndFromASecondStartReachTheHolder) {
     EXPECT_EQ(seen.front(), QUrl("lumquist://deeplink/1.0"));
     EXPECT_EQ(AppFileOpener::url(), QUrl("lumquist://deeplink/2.5"));
 }
-

@@ -5,14 +5,16 @@
 #include <limits>
 
 namespace {
-MediaTime t(std::int64_t value, std::int64_t timescale) { return MediaTime::make(value, timescale); }
+MediaTime t(std::int64_t value, std::int64_t timescale) {
+    return MediaTime::make(value, timescale);
+}
 
 const MediaTime kInvalid = MediaTime::invalid();
 } // namespace
 
 TEST(MediaTime, ValidityRules) {
-    EXPECT_FALSE(MediaTime{}.isValid());                  // the all-zero time
-    EXPECT_FALSE(t(1, 0).isValid());                      // no timescale
+    EXPECT_FALSE(MediaTime{}.isValid()); // the all-zero time
+    EXPECT_FALSE(t(1, 0).isValid());     // no timescale
     EXPECT_FALSE(t(1, -30).isValid());
     EXPECT_FALSE(t(1, std::int64_t(1) << 31).isValid()); // does not fit 32 bits
     EXPECT_FALSE((MediaTime{1, 0, MediaTime::Valid, 0}.isValid()));
@@ -42,8 +44,8 @@ TEST(MediaTime, ComparesExactlyAcrossTimescales) {
         {MediaTime{0, 30, MediaTime::Valid, 1}, t(1000, 1), std::strong_ordering::greater},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.a.value << "/" << c.a.timescale << " vs " << c.b.value << "/"
-                                        << c.b.timescale);
+        SCOPED_TRACE(testing::Message()
+                     << c.a.value << "/" << c.a.timescale << " vs " << c.b.value << "/" << c.b.timescale);
         EXPECT_EQ(c.a <=> c.b, c.expected);
         EXPECT_EQ(c.b <=> c.a, 0 <=> (c.a <=> c.b));
         EXPECT_EQ(c.a == c.b, c.expected == std::strong_ordering::equal);
@@ -57,17 +59,17 @@ TEST(MediaTime, Subtraction) {
     };
     const Case cases[] = {
         {t(7, 30), t(1, 30), t(6, 30)},
-        {t(1, 5), t(1, 30), t(5, 30)},                          // exact at the common timescale
+        {t(1, 5), t(1, 30), t(5, 30)}, // exact at the common timescale
         {t(1, 30), t(1, 5), t(-5, 30)},
-        {t(0, 30), MediaTime{}, kInvalid},                      // an invalid operand
+        {t(0, 30), MediaTime{}, kInvalid}, // an invalid operand
         {kInvalid, t(0, 30), kInvalid},
         {kInvalid, kInvalid, kInvalid},
-        {MediaTime{1, 30, MediaTime::Valid, 1}, t(1, 30), kInvalid}, // different epochs
+        {MediaTime{1, 30, MediaTime::Valid, 1}, t(1, 30), kInvalid},         // different epochs
         {t(std::numeric_limits<std::int64_t>::min(), 1), t(1, 1), kInvalid}, // overflow
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.a.value << "/" << c.a.timescale << " - " << c.b.value << "/"
-                                        << c.b.timescale);
+        SCOPED_TRACE(testing::Message()
+                     << c.a.value << "/" << c.a.timescale << " - " << c.b.value << "/" << c.b.timescale);
         const MediaTime difference = c.a - c.b;
         EXPECT_EQ(difference.isValid(), c.expected.isValid());
         if (c.expected.isValid()) {

@@ -46,12 +46,14 @@ TEST(PersistedScan, EncodesTextsAndNumbersInTheStoredForm) {
     }
     const auto two = PersistedScan::encodeArray({scan("a", "b", 1), scan("c", "d", 2.5)});
     ASSERT_TRUE(two);
-    EXPECT_EQ(*two, QByteArray(R"([{"title":"a","contents":"b","date":1.0},{"title":"c","contents":"d","date":2.5}])"));
+    EXPECT_EQ(
+        *two,
+        QByteArray(R"([{"title":"a","contents":"b","date":1.0},{"title":"c","contents":"d","date":2.5}])"));
 }
 
 TEST(PersistedScan, DatesRoundTripExactly) {
-    const double dates[] = {0.0, -1.5, 692345678.123456789, 0.1 + 0.2, 1e-300, 4.9e-324, 1.7976931348623157e308,
-                            std::nextafter(700000000.0, 1e9)};
+    const double dates[] = {0.0,    -1.5,     692345678.123456789,    0.1 + 0.2,
+                            1e-300, 4.9e-324, 1.7976931348623157e308, std::nextafter(700000000.0, 1e9)};
     QList<PersistedScan> scans;
     for (double date : dates)
         scans.append(scan("t", "c\n", date));
@@ -65,7 +67,8 @@ TEST(PersistedScan, DatesRoundTripExactly) {
 
 TEST(PersistedScan, TextsRoundTripWhateverTheyHold) {
     const QList<PersistedScan> scans{
-        {QStringLiteral("\"quoted\" \\ / \t"), QStringLiteral("Grüße 日本語 \U0001F600\n\r\n\u0000x"), Date(1)},
+        {QStringLiteral("\"quoted\" \\ / \t"), QStringLiteral("Grüße 日本語 \U0001F600\n\r\n\u0000x"),
+         Date(1)},
         {QString(), QString(), Date(2)},
     };
     const auto decoded = PersistedScan::decodeArray(*PersistedScan::encodeArray(scans));
@@ -91,16 +94,16 @@ TEST(PersistedScan, DecodingTakesAnyKeyOrderAndExtraKeysButFailsWhole) {
         {R"([{"date":3,"contents":"c","title":"t"}])", true},
         {R"([{"title":"t","extra":[1,{"x":null}],"contents":"c","date":3.5,"more":true}])", true},
         {R"([{"title":"t","contents":"c","date":1,"x":{"title":5,"date":"no","y":[{"contents":0}]}}])", true},
-        {R"([{"title":"t","contents":"c","date":1},{"title":"u","date":2}])", false},   // second lacks contents
+        {R"([{"title":"t","contents":"c","date":1},{"title":"u","date":2}])", false}, // second lacks contents
         {R"([{"title":"t","contents":"c","date":[1]}])", false},
-        {R"([{"title":"t","contents":"c","date":"3"}])", false},                        // date as text
-        {R"([{"title":1,"contents":"c","date":3}])", false},                            // title as number
+        {R"([{"title":"t","contents":"c","date":"3"}])", false}, // date as text
+        {R"([{"title":1,"contents":"c","date":3}])", false},     // title as number
         {R"([{"title":null,"contents":"c","date":3}])", false},
         {R"([{"title":"t","contents":"c","date":3},5])", false},
-        {R"({"scans":[]})", false},                                                     // the app store's form
-        {R"([{"title":"t","contents":"c","date":3})", false},                           // cut short
+        {R"({"scans":[]})", false},                           // the app store's form
+        {R"([{"title":"t","contents":"c","date":3})", false}, // cut short
         {"", false},
-        {"[{\"title\":\"\xff\",\"contents\":\"c\",\"date\":3}]", false},                  // not UTF-8
+        {"[{\"title\":\"\xff\",\"contents\":\"c\",\"date\":3}]", false}, // not UTF-8
     };
     for (const auto &c : arrays)
         EXPECT_EQ(PersistedScan::decodeArray(QByteArray(c.json)).has_value(), c.decodes) << c.json;
@@ -111,7 +114,8 @@ TEST(PersistedScan, DecodingTakesAnyKeyOrderAndExtraKeysButFailsWhole) {
 
     EXPECT_FALSE(PersistedScans::decode(R"({"scan":[]})"));
     EXPECT_FALSE(PersistedScans::decode(R"([])"));
-    EXPECT_FALSE(PersistedScans::decode(R"({"scans":[{"title":"a","contents":"b","date":1},{"title":"x"}]})"));
+    EXPECT_FALSE(
+        PersistedScans::decode(R"({"scans":[{"title":"a","contents":"b","date":1},{"title":"x"}]})"));
     EXPECT_TRUE(PersistedScans::decode(R"({"other":1,"scans":[]})"));
     EXPECT_TRUE(PersistedScans::decode(R"({"x":[{"a":1}],"scans":[],"y":{"scans":5}})"));
     EXPECT_FALSE(PersistedScans::decode(R"({"scans":{"title":"t","contents":"c","date":1}})"));

@@ -32,14 +32,14 @@ namespace {
 
 using Appearance = ui::ViewController::Appearance;
 
-
 void key(QWidget *widget, int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
 }
 
 PersistedScan scan(int n) {
-    return {QStringLiteral("Scan %1").arg(n), QStringLiteral("text %1\n").arg(n), Date(800000000.0 - n * 1000.0)};
+    return {QStringLiteral("Scan %1").arg(n), QStringLiteral("text %1\n").arg(n),
+            Date(800000000.0 - n * 1000.0)};
 }
 
 QList<PersistedScan> scans(std::initializer_list<int> numbers) {
@@ -128,14 +128,17 @@ TEST_F(PersistedScansTest, TheDateLineIsDayMonthYearOfTheLocalDay) {
     qputenv("TZ", "Europe/Berlin");
     tzset();
     PersistedScansTableViewCell cell;
-    const auto utc = [](const char *text) { return QDateTime::fromString(text, Qt::ISODate).toSecsSinceEpoch(); };
+    const auto utc = [](const char *text) {
+        return QDateTime::fromString(text, Qt::ISODate).toSecsSinceEpoch();
+    };
     const struct {
         double secondsSince1970;
         const char *line;
     } cases[] = {
         {double(utc("2027-01-02T23:30:00Z")), "Last modified on 03/01/2027"}, // already the 3rd in Berlin
         {double(utc("2026-12-14T12:00:00Z")), "Last modified on 14/12/2026"},
-        {double(utc("2027-01-03T23:00:00Z")) - 0.0004, "Last modified on 03/01/2027"}, // not rounded into the 4th
+        {double(utc("2027-01-03T23:00:00Z")) - 0.0004,
+         "Last modified on 03/01/2027"}, // not rounded into the 4th
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
@@ -214,7 +217,8 @@ TEST_F(PersistedScansTest, ARowOpensItsScanAndASaveThereShowsFirstOnReturn) {
     ASSERT_TRUE(MainQueue::runUntil([&] { return list->appearance() == Appearance::Appeared; }));
     EXPECT_EQ(shownTitles(list), QStringList({"Scan 2", "Scan 1", "Scan 3"}));
     EXPECT_EQ(list->scans.front().contents, "text 2\n");
-    EXPECT_GT(list->scans.front().date.timeIntervalSinceReferenceDate, scan(2).date.timeIntervalSinceReferenceDate);
+    EXPECT_GT(list->scans.front().date.timeIntervalSinceReferenceDate,
+              scan(2).date.timeIntervalSinceReferenceDate);
 }
 
 TEST_F(PersistedScansTest, WithoutATextOptionsSceneARowOpensNothing) {

@@ -27,7 +27,9 @@ protected:
 
     static Preferences &mirror() { return *WidgetPersistence::shared().userDefaults; }
     static std::optional<QByteArray> mirrored() { return mirror().dataForKey(key); }
-    bool reloadArrives() { return MainQueue::runUntil([&] { return reloads > 0; }); }
+    bool reloadArrives() {
+        return MainQueue::runUntil([&] { return reloads > 0; });
+    }
 
     TimelineReloadListener listener;
     int reloads = 0;
@@ -89,7 +91,8 @@ TEST_F(PersistenceTest, AWriteKeepsUnreadableDataAsideFirst) {
     Preferences::standard().setString(key, QStringLiteral("garbage"));
     ::testing::internal::CaptureStdout();
     Persistence().setScans(twoScans);
-    const auto secondKey = QString::fromStdString(::testing::internal::GetCapturedStdout()).section(u'"', 1, 1);
+    const auto secondKey =
+        QString::fromStdString(::testing::internal::GetCapturedStdout()).section(u'"', 1, 1);
     EXPECT_NE(secondKey, asideKey);
     EXPECT_EQ(Preferences::standard().stringForKey(secondKey), QStringLiteral("garbage"));
     EXPECT_EQ(Preferences::standard().dataForKey(asideKey), bad);
@@ -105,7 +108,8 @@ TEST_F(PersistenceTest, AListThatCannotBeEncodedChangesNothing) {
     ASSERT_TRUE(reloadArrives());
     reloads = 0;
     const QByteArray before = *Preferences::standard().dataForKey(key);
-    Persistence().setScans({{QStringLiteral("x"), QStringLiteral("y"), Date(std::numeric_limits<double>::infinity())}});
+    Persistence().setScans(
+        {{QStringLiteral("x"), QStringLiteral("y"), Date(std::numeric_limits<double>::infinity())}});
     WidgetPersistence::shared().saveScans({{QStringLiteral("x"), QStringLiteral("y"), Date(std::nan(""))}});
     EXPECT_EQ(Preferences::standard().dataForKey(key), before);
     EXPECT_EQ(PersistedScan::decodeArray(*mirrored()), twoScans);
@@ -125,7 +129,8 @@ TEST_F(PersistenceTest, TheWidgetReaderTakesOnlyABareArrayOfWholeScans) {
         {PreferenceValue(QStringLiteral("[]")), 0},
         {PreferenceValue(QByteArray("[]")), 0},
         {PreferenceValue(QByteArray(R"([{"title":"a","contents":"b","date":1},{"title":"c","contents":"d"},)"
-                                    R"({"title":"e","contents":"f","date":3}])")), 0},
+                                    R"({"title":"e","contents":"f","date":3}])")),
+         0},
         {PreferenceValue(QByteArray(R"({"scans":[{"title":"a","contents":"b","date":1}]})")), 0},
         {PreferenceValue(QByteArray(R"([{"title":"a","contents":"b","date":1.25,"x":0}])")), 1},
     };

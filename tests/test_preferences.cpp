@@ -1,5 +1,5 @@
-#include "Preferences.h"
 #include "AppDirectories.h"
+#include "Preferences.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -43,8 +43,9 @@ TEST(Preferences, TypedValuesRoundTripWithTheirKinds) {
     const struct {
         const char *key;
         PreferenceKind kind;
-    } kinds[] = {{"b", PreferenceKind::Boolean}, {"i", PreferenceKind::Integer}, {"f", PreferenceKind::Float},
-                 {"d", PreferenceKind::Double},  {"s", PreferenceKind::Text},    {"data", PreferenceKind::Data}};
+    } kinds[] = {{"b", PreferenceKind::Boolean}, {"i", PreferenceKind::Integer},
+                 {"f", PreferenceKind::Float},   {"d", PreferenceKind::Double},
+                 {"s", PreferenceKind::Text},    {"data", PreferenceKind::Data}};
     for (const auto &[key, kind] : kinds) {
         const auto value = store->objectForKey(QString::fromLatin1(key));
         ASSERT_TRUE(value) << key;
@@ -91,7 +92,8 @@ TEST(Preferences, RemovalAndReplacementOfAnotherKind) {
 TEST(Preferences, RegisteredDefaultsAnswerOnlyKeysWithoutAValueAndAreNeverWritten) {
     auto store = freshSuite("defaults");
     ASSERT_TRUE(store);
-    store->registerDefaults({{QStringLiteral("flag"), PreferenceValue(true)}, {QStringLiteral("speed"), PreferenceValue(1.0)}});
+    store->registerDefaults(
+        {{QStringLiteral("flag"), PreferenceValue(true)}, {QStringLiteral("speed"), PreferenceValue(1.0)}});
     EXPECT_TRUE(store->boolForKey(QStringLiteral("flag")));
     EXPECT_EQ(store->floatForKey(QStringLiteral("speed")), 1.0f);
 
@@ -148,7 +150,8 @@ TEST(Preferences, AReaderInAnotherProcessNeverSeesATornValue) {
     const QString key = QStringLiteral("value");
     QProcess writer;
     writer.setProgram(TestEnvironment::helperPath());
-    writer.setArguments({QStringLiteral("write-uniform"), QStringLiteral("shared"), key, QStringLiteral("300")});
+    writer.setArguments(
+        {QStringLiteral("write-uniform"), QStringLiteral("shared"), key, QStringLiteral("300")});
     writer.start();
     ASSERT_TRUE(writer.waitForStarted());
     int reads = 0, changes = 0;

@@ -9,9 +9,8 @@
 #include <QFile>
 #include <QUrl>
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -295,7 +294,8 @@ TEST_F(RemoteConfigClientTest, AFileSourceThatNeverDeliversTimesOut) {
     useSource(QUrl::fromLocalFile(QFile::decodeName(fifo)).toString());
     {
         RemoteConfigClient client(store, RemoteConfigLimits{std::chrono::milliseconds(300)});
-        expectFailure(fetch(client, 0), RemoteConfigError::Timeout, QStringLiteral("did not answer within 300 ms"));
+        expectFailure(fetch(client, 0), RemoteConfigError::Timeout,
+                      QStringLiteral("did not answer within 300 ms"));
     }
     ::close(writer);
     // A folder is no configuration either.
@@ -307,9 +307,9 @@ TEST_F(RemoteConfigClientTest, AFileSourceThatNeverDeliversTimesOut) {
 TEST(RemoteConfigState, KeepsDeliveryOrderAndTheLastValueOfARepeatedKey) {
     const auto values = RemoteConfigState::decodeValues(R"({"b": "1", "a": "2", "b": "3", "é\"": "\u00e9"})");
     ASSERT_TRUE(values.has_value());
-    const RemoteConfigState::Values expected = {
-        {QStringLiteral("b"), QStringLiteral("3")}, {QStringLiteral("a"), QStringLiteral("2")},
-        {QStringLiteral("é\""), QStringLiteral("é")}};
+    const RemoteConfigState::Values expected = {{QStringLiteral("b"), QStringLiteral("3")},
+                                                {QStringLiteral("a"), QStringLiteral("2")},
+                                                {QStringLiteral("é\""), QStringLiteral("é")}};
     EXPECT_EQ(*values, expected);
 
     RemoteConfigState state;
@@ -325,7 +325,8 @@ TEST(RemoteConfigState, KeepsDeliveryOrderAndTheLastValueOfARepeatedKey) {
     EXPECT_EQ(decoded->fetchSource, state.fetchSource);
 
     // Members of the wrong kind are left out; a text that is no object is no state.
-    const auto odd = RemoteConfigState::decode(R"({"active": {"a": 1}, "fetched": [1], "fetchTime": "x", "more": {"d": {}}})");
+    const auto odd = RemoteConfigState::decode(
+        R"({"active": {"a": 1}, "fetched": [1], "fetchTime": "x", "more": {"d": {}}})");
     ASSERT_TRUE(odd.has_value());
     EXPECT_TRUE(odd->active.isEmpty());
     EXPECT_FALSE(odd->fetched.has_value());

@@ -34,8 +34,12 @@ void drag(ui::ImageView *handle, QPointF from, std::initializer_list<QPointF> th
 }
 
 // A handle's frame in the slicer's own coordinates.
-QRect handleFrame(QWidget *handle) { return handle->geometry().translated(-origin); }
-QPointF handleCenter(QWidget *handle) { return QRectF(handleFrame(handle)).center(); }
+QRect handleFrame(QWidget *handle) {
+    return handle->geometry().translated(-origin);
+}
+QPointF handleCenter(QWidget *handle) {
+    return QRectF(handleFrame(handle)).center();
+}
 
 // The outline as four segments: top, right, bottom, left.
 QList<QPointF> outlinePoints(const SlicerView &slicer) {
@@ -65,7 +69,8 @@ TEST(SlicerView, StartsWithHandlesFromTheFrameAndOneOutline) {
     EXPECT_EQ(slicer.upperLimitCenter(), QPointF(348, 278));
     EXPECT_EQ(slicer.lowerLimitCenter(), QPointF(-2, 344));
     EXPECT_EQ(slicer.sliceRect(), QRectF(-2, 278, 350, 66));
-    const std::array<QPointF, 4> corners{QPointF(-2, 278), QPointF(348, 278), QPointF(348, 344), QPointF(-2, 344)};
+    const std::array<QPointF, 4> corners{QPointF(-2, 278), QPointF(348, 278), QPointF(348, 344),
+                                         QPointF(-2, 344)};
     EXPECT_EQ(slicer.cornerPoints(), corners);
     EXPECT_FALSE(slicer.viewCenter());
 
@@ -102,18 +107,14 @@ TEST(SlicerView, DraggedHandlesStayInTheirQuarters) {
     };
     // W/2 + 22 = 197, H/2 - 22 = 278, W/2 - 22 = 153, H/2 + 22 = 322 for a 350 x 600 slicer.
     const Case cases[] = {
-        {true, QPointF(1000, -1000), QPointF(350, 0)},
-        {true, QPointF(-173, 22), QPointF(197, 278)},
-        {true, QPointF(-10, -100), QPointF(338, 178)},
-        {false, QPointF(-20, 0), QPointF(0, 344)},
-        {false, QPointF(12, 0), QPointF(10, 344)},
-        {false, QPointF(100, 100), QPointF(98, 444)},
-        {false, QPointF(500, -500), QPointF(153, 322)},
-        {false, QPointF(-500, 1000), QPointF(0, 600)},
+        {true, QPointF(1000, -1000), QPointF(350, 0)},  {true, QPointF(-173, 22), QPointF(197, 278)},
+        {true, QPointF(-10, -100), QPointF(338, 178)},  {false, QPointF(-20, 0), QPointF(0, 344)},
+        {false, QPointF(12, 0), QPointF(10, 344)},      {false, QPointF(100, 100), QPointF(98, 444)},
+        {false, QPointF(500, -500), QPointF(153, 322)}, {false, QPointF(-500, 1000), QPointF(0, 600)},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.upper ? "upper " : "lower ") << c.translation.x() << ", "
-                                        << c.translation.y());
+        SCOPED_TRACE(testing::Message()
+                     << (c.upper ? "upper " : "lower ") << c.translation.x() << ", " << c.translation.y());
         QWidget container;
         container.resize(390, 640);
         SlicerView slicer(QRect(20, 20, 350, 600), &container);
@@ -133,8 +134,10 @@ TEST(SlicerView, DraggedHandlesStayInTheirQuarters) {
         EXPECT_EQ(slicer.sliceRect(), QRectF(QPointF(lower.x(), upper.y()), QPointF(upper.x(), lower.y())));
         ASSERT_EQ(slicer.shapeLayers().size(), 1);
         EXPECT_EQ(outlinePoints(slicer), expectedOutline(upper, lower));
-        EXPECT_TRUE(slicer.rect().contains(slicer.upperLimiterView()->geometry())) << "the upper handle is whole";
-        EXPECT_TRUE(slicer.rect().contains(slicer.lowerLimiterView()->geometry())) << "the lower handle is whole";
+        EXPECT_TRUE(slicer.rect().contains(slicer.upperLimiterView()->geometry()))
+            << "the upper handle is whole";
+        EXPECT_TRUE(slicer.rect().contains(slicer.lowerLimiterView()->geometry()))
+            << "the lower handle is whole";
     }
 }
 
@@ -149,7 +152,8 @@ TEST(SlicerView, ANewFrameKeepsTheHandlesInPlaceOnIt) {
 
     slicer.setFrame(QRect(30, 10, 800, 300));
     EXPECT_EQ(slicer.frame(), QRect(30, 10, 800, 300));
-    EXPECT_EQ(slicer.geometry(), QRect(30, 10, 800, 300).adjusted(-origin.x(), -origin.y(), origin.x(), origin.y()));
+    EXPECT_EQ(slicer.geometry(),
+              QRect(30, 10, 800, 300).adjusted(-origin.x(), -origin.y(), origin.x(), origin.y()));
     EXPECT_EQ(slicer.upperLimitCenter(), QPointF(600, 50));
     EXPECT_EQ(slicer.lowerLimitCenter(), QPointF(200, 250));
     EXPECT_EQ(handleCenter(slicer.upperLimiterView()), QPointF(600, 50));

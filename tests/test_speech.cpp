@@ -41,8 +41,8 @@ TEST(SpeechVoices, EachCodeFindsTheEnginesVoiceForItsLanguage) {
         const char *tag;
         std::optional<QString> language;
     } cases[] = {
-        {"en", "en"}, {"EN", "en"},      {"en-US", "en-us"}, {"no", "nb"},  {"zh", "cmn"},
-        {"fr", "fr"}, {"fr-XX", "fr"},   {"xx", std::nullopt}, {"", std::nullopt}, {"la-Latn", "la"},
+        {"en", "en"}, {"EN", "en"},    {"en-US", "en-us"},   {"no", "nb"},       {"zh", "cmn"},
+        {"fr", "fr"}, {"fr-XX", "fr"}, {"xx", std::nullopt}, {"", std::nullopt}, {"la-Latn", "la"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.tag);

@@ -9,11 +9,11 @@ TEST(Text, LengthCountsUserPerceivedCharacters) {
     } cases[] = {
         {QString(), 0},
         {QStringLiteral("abc"), 3},
-        {QStringLiteral("cafe\u0301s"), 5},           // e + combining acute
-        {QStringLiteral("a\r\nb"), 3},                // CR LF is one
-        {QStringLiteral("\U0001F1E9\U0001F1EA"), 1},  // a flag: two regional indicators
+        {QStringLiteral("cafe\u0301s"), 5},                                // e + combining acute
+        {QStringLiteral("a\r\nb"), 3},                                     // CR LF is one
+        {QStringLiteral("\U0001F1E9\U0001F1EA"), 1},                       // a flag: two regional indicators
         {QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"), 1}, // a family joined by ZWJ
-        {QStringLiteral("\u0928\u093F"), 1},          // Devanagari consonant + vowel sign
+        {QStringLiteral("\u0928\u093F"), 1}, // Devanagari consonant + vowel sign
     };
     for (const auto &c : cases)
         EXPECT_EQ(Text::length(c.text), c.length) << c.text.toStdString();

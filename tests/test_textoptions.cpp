@@ -1,8 +1,8 @@
-#include "EventLog.h"
+#include "Analytics.h"
 #include "AppServices.h"
+#include "EventLog.h"
 #include "FakeTranslationKit.h"
 #include "LanguageSelectViewController.h"
-#include "Analytics.h"
 #include "MainNavigationController.h"
 #include "MainQueue.h"
 #include "Persistence.h"
@@ -28,7 +28,6 @@
 namespace {
 
 using Appearance = ui::ViewController::Appearance;
-
 
 void type(QWidget *widget, const QString &text) {
     for (const QChar c : text) {
@@ -86,7 +85,8 @@ protected:
         ui::AlertController *alert = shownAlert();
         ASSERT_TRUE(alert);
         alert->chooseAction(action);
-        ASSERT_TRUE(MainQueue::runUntil([&] { return !qobject_cast<ui::AlertController *>(window.topViewController()); }));
+        ASSERT_TRUE(MainQueue::runUntil(
+            [&] { return !qobject_cast<ui::AlertController *>(window.topViewController()); }));
     }
 
     void save() { stack->navigationBar()->rightButton()->click(); }
@@ -100,7 +100,8 @@ protected:
         alert->textFields().front()->setText(title);
         alert->chooseAction("Save");
         ui::AlertController *success = nullptr;
-        ASSERT_TRUE(MainQueue::runUntil([&] { return (success = shownAlert()) && success->alertTitle() == "Success"; }));
+        ASSERT_TRUE(MainQueue::runUntil(
+            [&] { return (success = shownAlert()) && success->alertTitle() == "Success"; }));
         closeAlert("OK");
     }
 
@@ -147,7 +148,8 @@ protected:
     ui::Device::Idiom idiom = ui::Device::Idiom::Phone;
 };
 
-const QString french = QStringLiteral("Bonjour à tous, nous sommes heureux de vous accueillir dans notre magasin.\n");
+const QString french =
+    QStringLiteral("Bonjour à tous, nous sommes heureux de vous accueillir dans notre magasin.\n");
 const QString english = QStringLiteral("The quick brown fox jumps over the lazy dog near the river bank.\n");
 
 const PersistedScan older{"Older", "kept as it is\n", Date(800000000.0)};
@@ -210,8 +212,10 @@ TEST_F(TextOptionsTest, BottomInsetIsTheOffsetFromTheButtonsToTheTextAsLoaded) {
 TEST_F(TextOptionsTest, TheNavigationStackTakesTheScreensBackground) {
     TextOptionsViewController *screen = open("abc\n");
     ASSERT_TRUE(screen);
-    EXPECT_EQ(stack->view()->palette().color(QPalette::Window), screen->view()->palette().color(QPalette::Window));
-    EXPECT_NE(screen->view()->palette().color(QPalette::Window), ui::ViewController().view()->palette().color(QPalette::Window));
+    EXPECT_EQ(stack->view()->palette().color(QPalette::Window),
+              screen->view()->palette().color(QPalette::Window));
+    EXPECT_NE(screen->view()->palette().color(QPalette::Window),
+              ui::ViewController().view()->palette().color(QPalette::Window));
 }
 
 TEST_F(TextOptionsTest, EveryAppearanceCountsTheRunOnce) {
@@ -290,7 +294,8 @@ TEST_F(TextOptionsTest, ShareOffersTheShownTextAndOnATabletPointsAtTheCentre) {
             EXPECT_EQ(sheet->popoverPresentationController().sourceRect, std::nullopt);
         ASSERT_TRUE(MainQueue::runUntil([&] { return sheet->appearance() == Appearance::Appeared; }));
         sheet->cancel();
-        ASSERT_TRUE(MainQueue::runUntil([&] { return !qobject_cast<ui::ShareSheet *>(window.topViewController()); }));
+        ASSERT_TRUE(
+            MainQueue::runUntil([&] { return !qobject_cast<ui::ShareSheet *>(window.topViewController()); }));
         stack->popViewController(false);
         MainQueue::runUntilIdle();
     }
@@ -324,7 +329,8 @@ TEST_F(TextOptionsTest, SavingAFreshTextAsksATitleOnceAndKeepsOneScanForIt) {
     EXPECT_EQ(titleAlert->textFields().front()->text(), "My Receipt");
     titleAlert->chooseAction("Save");
     ui::AlertController *success = nullptr;
-    ASSERT_TRUE(MainQueue::runUntil([&] { return (success = shownAlert()) && success->alertTitle() == "Success"; }));
+    ASSERT_TRUE(
+        MainQueue::runUntil([&] { return (success = shownAlert()) && success->alertTitle() == "Success"; }));
     EXPECT_EQ(success->message(), "Scan saved successfuly");
     ASSERT_EQ(success->actions().size(), 1u);
     EXPECT_EQ(success->actions().front().title, "OK");
@@ -350,7 +356,8 @@ TEST_F(TextOptionsTest, SavingAFreshTextAsksATitleOnceAndKeepsOneScanForIt) {
         ASSERT_EQ(stored.size(), 2);
         EXPECT_EQ(stored[0].title, "My Receipt");
         EXPECT_EQ(stored[0].contents, "Total 12\nDue\n");
-        EXPECT_GT(stored[0].date.timeIntervalSinceReferenceDate, previous.date.timeIntervalSinceReferenceDate);
+        EXPECT_GT(stored[0].date.timeIntervalSinceReferenceDate,
+                  previous.date.timeIntervalSinceReferenceDate);
         EXPECT_EQ(stored[1], older);
         EXPECT_EQ(screen->persistedScan, stored[0]);
         EXPECT_EQ(WidgetPersistence::shared().loadScans(), stored);
@@ -467,7 +474,8 @@ TEST_F(TextOptionsTest, ReadPreselectsTheDetectedLanguageOfTheShownTextOrEnglish
 }
 
 TEST_F(TextOptionsTest, ReadSpeaksTheShownTextWithTheChosenVoiceAtTheStoredSpeed) {
-    const QString german = "Guten Tag, wir freuen uns sehr, Sie heute in unserem Geschäft begrüßen zu dürfen.";
+    const QString german =
+        "Guten Tag, wir freuen uns sehr, Sie heute in unserem Geschäft begrüßen zu dürfen.";
     const struct {
         QString code;
         float speed;
@@ -501,7 +509,8 @@ TEST_F(TextOptionsTest, ReadSpeaksTheShownTextWithTheChosenVoiceAtTheStoredSpeed
 }
 
 TEST_F(TextOptionsTest, SpeechStopsAtAWordWhenReadIsTappedAgainOrTheScreenIsCovered) {
-    const QString longText = QString("This sentence keeps the speech engine busy for a while. ").repeated(100) + "\n";
+    const QString longText =
+        QString("This sentence keeps the speech engine busy for a while. ").repeated(100) + "\n";
     TextOptionsViewController *screen = open(longText);
     ASSERT_TRUE(screen);
     int cancelled = 0;
@@ -511,12 +520,14 @@ TEST_F(TextOptionsTest, SpeechStopsAtAWordWhenReadIsTappedAgainOrTheScreenIsCove
     ASSERT_TRUE(screen->synthesizer->isSpeaking());
     screen->readButton->click();
     EXPECT_TRUE(MainQueue::runUntil([&] { return cancelled == 1; }));
-    ASSERT_TRUE(MainQueue::runUntil([&] { return qobject_cast<LanguageSelectViewController *>(window.topViewController()); }));
+    ASSERT_TRUE(MainQueue::runUntil(
+        [&] { return qobject_cast<LanguageSelectViewController *>(window.topViewController()); }));
     qobject_cast<LanguageSelectViewController *>(window.topViewController())->bgTapped();
     ASSERT_TRUE(MainQueue::runUntil([&] { return window.topViewController() == stack; }));
 
     screen->translateButton->click(); // stops too, and the picker is then cancelled
-    ASSERT_TRUE(MainQueue::runUntil([&] { return qobject_cast<LanguageSelectViewController *>(window.topViewController()); }));
+    ASSERT_TRUE(MainQueue::runUntil(
+        [&] { return qobject_cast<LanguageSelectViewController *>(window.topViewController()); }));
     qobject_cast<LanguageSelectViewController *>(window.topViewController())->bgTapped();
     ASSERT_TRUE(MainQueue::runUntil([&] { return window.topViewController() == stack; }));
 
@@ -566,7 +577,8 @@ TEST_F(TextOptionsTest, TranslationsStartFromTheTextAsItStoodBeforeTheFirstOne) 
 
     translate(screen, "en", "es");
     ASSERT_TRUE(MainQueue::runUntil([&] { return screen->didTranslate; }));
-    EXPECT_EQ(screen->contentTextView->text(), "[es] Hello world!") << "edits before the first translation count";
+    EXPECT_EQ(screen->contentTextView->text(), "[es] Hello world!")
+        << "edits before the first translation count";
     EXPECT_FALSE(screen->translateAttribution->isHidden());
     EXPECT_EQ(EventLog::count("offline_translation_success"), successes + 1);
     EXPECT_EQ(lastParameters("translate_text"), QJsonDocument::fromJson(R"({"language":"es"})").object());
@@ -575,7 +587,8 @@ TEST_F(TextOptionsTest, TranslationsStartFromTheTextAsItStoodBeforeTheFirstOne) 
     type(screen->contentTextView, " typed after");
     translate(screen, "es", "de");
     ASSERT_TRUE(MainQueue::runUntil([&] { return screen->contentTextView->text().startsWith("[de]"); }));
-    EXPECT_EQ(screen->contentTextView->text(), "[de] Hello world!") << "not the first translation, nor later edits";
+    EXPECT_EQ(screen->contentTextView->text(), "[de] Hello world!")
+        << "not the first translation, nor later edits";
     EXPECT_EQ(kit->translatedTexts(), QStringList({"Hello world!", "Hello world!"}));
     EXPECT_EQ(screen->originalText, "Hello world!");
 
@@ -587,7 +600,8 @@ TEST_F(TextOptionsTest, TranslationsStartFromTheTextAsItStoodBeforeTheFirstOne) 
 TEST_F(TextOptionsTest, WithoutEditsTheSecondTranslationStartsFromTheOpenersWholeText) {
     TextOptionsViewController *screen = open("Hello world\n");
     ASSERT_TRUE(screen);
-    translate(screen, settings().stringForKey(UserSettings::shared().lastLanguageCodeKey).value_or("en"), "es");
+    translate(screen, settings().stringForKey(UserSettings::shared().lastLanguageCodeKey).value_or("en"),
+              "es");
     ASSERT_TRUE(MainQueue::runUntil([&] { return screen->didTranslate; }));
     translate(screen, "es", "fr");
     ASSERT_TRUE(MainQueue::runUntil([&] { return kit->translatedTexts().size() == 2; }));
@@ -599,7 +613,8 @@ TEST_F(TextOptionsTest, ATranslationShowsProgressWhileItRuns) {
     kit->script.holdTranslation = true;
     TextOptionsViewController *screen = open("Hello world\n");
     ASSERT_TRUE(screen);
-    translate(screen, settings().stringForKey(UserSettings::shared().lastLanguageCodeKey).value_or("en"), "es");
+    translate(screen, settings().stringForKey(UserSettings::shared().lastLanguageCodeKey).value_or("en"),
+              "es");
     ASSERT_TRUE(screen->progressHUD);
     EXPECT_EQ(screen->progressHUD->title(), "Downloading Translator");
     EXPECT_EQ(screen->progressHUD->detail(), "Please keep the app open");
@@ -616,7 +631,8 @@ TEST_F(TextOptionsTest, AFailedTranslationSaysSoAndChangesNothing) {
     TextOptionsViewController *screen = open("Hello world\n");
     ASSERT_TRUE(screen);
     const int failures = EventLog::count("offline_translation_failure");
-    translate(screen, settings().stringForKey(UserSettings::shared().lastLanguageCodeKey).value_or("en"), "es");
+    translate(screen, settings().stringForKey(UserSettings::shared().lastLanguageCodeKey).value_or("en"),
+              "es");
     ui::AlertController *alert = shownAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->alertTitle(), "Failed to translate");
@@ -625,7 +641,8 @@ TEST_F(TextOptionsTest, AFailedTranslationSaysSoAndChangesNothing) {
     EXPECT_EQ(alert->actions().front().title, "OK");
     EXPECT_EQ(alert->actions().front().style, ui::AlertController::ActionStyle::Cancel);
     EXPECT_EQ(EventLog::count("offline_translation_failure"), failures + 1);
-    EXPECT_TRUE(MainQueue::runUntil([&] { return !screen->progressHUD->isVisible(); })) << "the display is hidden";
+    EXPECT_TRUE(MainQueue::runUntil([&] { return !screen->progressHUD->isVisible(); }))
+        << "the display is hidden";
     EXPECT_EQ(kit->translatedTexts(), QStringList()) << "no translation after a failed download";
     closeAlert("OK");
     EXPECT_EQ(screen->contentTextView->text(), "Hello world");
@@ -642,7 +659,8 @@ TEST_F(TextOptionsTest, ACodeTheTranslatorDoesNotKnowIsStoredAndCountedOnly) {
     TextOptionsViewController *screen = open("Hello world\n");
     ASSERT_TRUE(screen);
     const int requests = EventLog::count("translate_text");
-    translate(screen, settings().stringForKey(UserSettings::shared().lastLanguageCodeKey).value_or("en"), "la");
+    translate(screen, settings().stringForKey(UserSettings::shared().lastLanguageCodeKey).value_or("en"),
+              "la");
     MainQueue::runUntilIdle();
     EXPECT_EQ(settings().stringForKey(UserSettings::shared().lastLanguageCodeKey), "la");
     EXPECT_EQ(EventLog::count("translate_text"), requests + 1);
@@ -656,7 +674,8 @@ TEST_F(TextOptionsTest, ClosingTheScreenDuringATranslationDropsItsResult) {
     TextOptionsViewController *screen = open("Hello world\n");
     ASSERT_TRUE(screen);
     QPointer<TextOptionsViewController> guard(screen);
-    translate(screen, settings().stringForKey(UserSettings::shared().lastLanguageCodeKey).value_or("en"), "es");
+    translate(screen, settings().stringForKey(UserSettings::shared().lastLanguageCodeKey).value_or("en"),
+              "es");
     const int successes = EventLog::count("offline_translation_success");
     const int failures = EventLog::count("offline_translation_failure");
     stack->popViewController(false);
@@ -674,9 +693,8 @@ TEST_F(TextOptionsTest, APickerOutlivingItsScreenReportsToNobody) {
     QPointer<TextOptionsViewController> guard(screen);
     screen->readButton->click();
     LanguageSelectViewController *picker = nullptr;
-    ASSERT_TRUE(MainQueue::runUntil([&] {
-        return (picker = qobject_cast<LanguageSelectViewController *>(window.topViewController()));
-    }));
+    ASSERT_TRUE(MainQueue::runUntil(
+        [&] { return (picker = qobject_cast<LanguageSelectViewController *>(window.topViewController())); }));
     stack->popViewController(false);
     ASSERT_TRUE(MainQueue::runUntil([&] { return guard.isNull(); }));
     EXPECT_EQ(picker->delegate, nullptr);

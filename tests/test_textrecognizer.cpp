@@ -76,7 +76,9 @@ struct Page {
     double maxErrorRate;
 };
 
-void PrintTo(const Page &page, std::ostream *out) { *out << page.name; }
+void PrintTo(const Page &page, std::ostream *out) {
+    *out << page.name;
+}
 
 class RecognizesPages : public ::testing::TestWithParam<Page> {};
 
@@ -140,7 +142,9 @@ TEST(TextRecognizer, BlankImageGivesNoBlocks) {
 TEST(TextRecognizer, ReadsOnItsQueueThreadAlone) {
     const QImage page(QStringLiteral(LUMQUIST_ML_FIXTURES "/phototest_cam.jpg"));
     ASSERT_FALSE(page.isNull());
-    const auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    const auto threads = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
     TesseractTextRecognizer recognizer;
     const qsizetype before = threads();
     ASSERT_TRUE(recognize(recognizer, page).text);
@@ -180,8 +184,14 @@ TEST(TextRecognizer, FailuresCompleteWithAnErrorOnTheMainThread) {
 TEST(TextRecognizer, TwoThreadsAskingAtOnceShareOneRecognizer) {
     std::latch start(2);
     std::shared_ptr<TextRecognizer> first, second;
-    std::thread a([&] { start.arrive_and_wait(); first = TextRecognizer::shared(); });
-    std::thread b([&] { start.arrive_and_wait(); second = TextRecognizer::shared(); });
+    std::thread a([&] {
+        start.arrive_and_wait();
+        first = TextRecognizer::shared();
+    });
+    std::thread b([&] {
+        start.arrive_and_wait();
+        second = TextRecognizer::shared();
+    });
     a.join();
     b.join();
     ASSERT_TRUE(first);
@@ -228,7 +238,8 @@ public:
     }
     bool has(const QString &start) const {
         std::lock_guard lock(mutex());
-        return std::any_of(lines().begin(), lines().end(), [&](const QString &line) { return line.startsWith(start); });
+        return std::any_of(lines().begin(), lines().end(),
+                           [&](const QString &line) { return line.startsWith(start); });
     }
     // Waits on this thread (the main queue keeps running) until the line was written.
     bool waitFor(const QString &start) const {
@@ -285,7 +296,8 @@ TEST(TextRecognizer, SeveralEnginesReadWhatOneReads) {
                 word = word.toLower();
         return lines;
     };
-    EXPECT_EQ(folded(wordsOf(*banded.text)), folded(wordsOf(*single.text))) << lines(*banded.text).toStdString();
+    EXPECT_EQ(folded(wordsOf(*banded.text)), folded(wordsOf(*single.text)))
+        << lines(*banded.text).toStdString();
     EXPECT_EQ(banded.text->blocks.size(), single.text->blocks.size());
     const QList<QRectF> expected = lineFrames(*single.text);
     const QList<QRectF> frames = lineFrames(*banded.text);
@@ -311,7 +323,8 @@ TEST(TextRecognizer, CancellingStopsTheEngineAndDeliversNothing) {
         ASSERT_TRUE(log.waitFor(QStringLiteral("reading ")));
         if (destroy) {
             recognizer.reset();
-            EXPECT_TRUE(log.has(QStringLiteral("stopped reading at a cancel"))) << "it did not wait for the whole page";
+            EXPECT_TRUE(log.has(QStringLiteral("stopped reading at a cancel")))
+                << "it did not wait for the whole page";
         } else {
             recognizer->cancel();
             ASSERT_TRUE(log.waitFor(QStringLiteral("stopped reading at a cancel")));
@@ -320,7 +333,8 @@ TEST(TextRecognizer, CancellingStopsTheEngineAndDeliversNothing) {
         EXPECT_FALSE(delivered);
         if (recognizer) {
             // Later requests are not affected.
-            const Completed after = recognize(*recognizer, QImage(QStringLiteral(LUMQUIST_ML_FIXTURES "/phototest.tif")));
+            const Completed after =
+                recognize(*recognizer, QImage(QStringLiteral(LUMQUIST_ML_FIXTURES "/phototest.tif")));
             EXPECT_TRUE(after.text);
             EXPECT_FALSE(delivered);
         }

@@ -20,16 +20,17 @@ struct Outcome {
 std::future<Outcome> translate(FakeTranslationKit &kit, const QString &text, const QString &target,
                                std::function<void(double)> progress = {}) {
     auto promise = std::make_shared<std::promise<Outcome>>();
-    TranslationManager(kit.provider()).identifyAndTranslate(
-        text, *TranslationManager::languageForCode(target),
-        [promise](TranslationManager::TranslationResult result) {
-            Outcome outcome;
-            if (const auto *translated = std::get_if<QString>(&result))
-                outcome.text = *translated;
-            outcome.onMainThread = DispatchQueue::isMainThread();
-            promise->set_value(outcome);
-        },
-        std::move(progress));
+    TranslationManager(kit.provider())
+        .identifyAndTranslate(
+            text, *TranslationManager::languageForCode(target),
+            [promise](TranslationManager::TranslationResult result) {
+                Outcome outcome;
+                if (const auto *translated = std::get_if<QString>(&result))
+                    outcome.text = *translated;
+                outcome.onMainThread = DispatchQueue::isMainThread();
+                promise->set_value(outcome);
+            },
+            std::move(progress));
     return promise->get_future();
 }
 
@@ -39,10 +40,12 @@ TEST(TranslationManager, LanguageForCodeIsExact) {
     const struct {
         const char *code;
         bool known;
-    } cases[] = {{"EN", false}, {"zh-Hans", false}, {"", false}, {"la", false}, {"en-US", false}, {" en", false},
-                 {"no", true},  {"he", true},       {"zh", true}, {"en", true}, {"tr", true}};
+    } cases[] = {{"EN", false},    {"zh-Hans", false}, {"", false},  {"la", false},
+                 {"en-US", false}, {" en", false},     {"no", true}, {"he", true},
+                 {"zh", true},     {"en", true},       {"tr", true}};
     for (const auto &[code, known] : cases) {
-        const std::optional<TranslateLanguage> language = TranslationManager::languageForCode(QString::fromUtf8(code));
+        const std::optional<TranslateLanguage> language =
+            TranslationManager::languageForCode(QString::fromUtf8(code));
         EXPECT_EQ(language.has_value(), known) << code;
         if (language) {
             EXPECT_EQ(language->rawValue(), QString::fromUtf8(code));
@@ -54,7 +57,8 @@ TEST(TranslationManager, TranslatesFromTheIdentifiedLanguage) {
     auto kit = std::make_shared<FakeTranslationKit>();
     kit->script.identifiedCode = QStringLiteral("fr");
     testing::internal::CaptureStdout();
-    const Outcome outcome = MainQueue::await(translate(*kit, QStringLiteral("Bonjour tout le monde"), QStringLiteral("es")));
+    const Outcome outcome =
+        MainQueue::await(translate(*kit, QStringLiteral("Bonjour tout le monde"), QStringLiteral("es")));
     const std::string console = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(outcome.text, QStringLiteral("[es] Bonjour tout le monde"));
@@ -68,7 +72,8 @@ TEST(TranslationManager, TargetEqualToSourceGoesToTheKitUnchanged) {
     auto kit = std::make_shared<FakeTranslationKit>();
     kit->script.identifiedCode = QStringLiteral("es");
     kit->script.translatedText = QStringLiteral("hola");
-    EXPECT_EQ(MainQueue::await(translate(*kit, QStringLiteral("hola"), QStringLiteral("es"))).text, QStringLiteral("hola"));
+    EXPECT_EQ(MainQueue::await(translate(*kit, QStringLiteral("hola"), QStringLiteral("es"))).text,
+              QStringLiteral("hola"));
     EXPECT_EQ(kit->translatorsMade(), (QList<std::pair<QString, QString>>{{"es", "es"}}));
 }
 
@@ -89,7 +94,8 @@ TEST(TranslationManager, FailedIdentificationMakesNoTranslator) {
         kit->script.identifiedCode = c.code;
         kit->script.identificationError = c.error;
         testing::internal::CaptureStdout();
-        const Outcome outcome = MainQueue::await(translate(*kit, QStringLiteral("some text"), QStringLiteral("en")));
+        const Outcome outcome =
+            MainQueue::await(translate(*kit, QStringLiteral("some text"), QStringLiteral("en")));
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.name;
         EXPECT_EQ(outcome.text, std::nullopt) << c.name;
         EXPECT_TRUE(outcome.onMainThread) << c.name;
@@ -137,7 +143,8 @@ TEST(TranslationManager, TranslationFailures) {
         kit->script.translationError = c.error;
         kit->script.answerWithNeither = c.neither;
         testing::internal::CaptureStdout();
-        const Outcome outcome = MainQueue::await(translate(*kit, QStringLiteral("Good morning"), QStringLiteral("es")));
+        const Outcome outcome =
+            MainQueue::await(translate(*kit, QStringLiteral("Good morning"), QStringLiteral("es")));
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.console) << c.name;
         EXPECT_EQ(outcome.text, std::nullopt) << c.name;
         EXPECT_TRUE(outcome.onMainThread) << c.name;
@@ -148,8 +155,9 @@ TEST(TranslationManager, DownloadProgressReachesTheCaller) {
     auto kit = std::make_shared<FakeTranslationKit>();
     kit->script.downloadProgress = {0.25, 1.0};
     QList<double> heard;
-    const Outcome outcome = MainQueue::await(translate(*kit, QStringLiteral("Good morning"), QStringLiteral("es"),
-                                                       [&](double fraction) { heard.append(fraction); }));
+    const Outcome outcome =
+        MainQueue::await(translate(*kit, QStringLiteral("Good morning"), QStringLiteral("es"),
+                                   [&](double fraction) { heard.append(fraction); }));
     EXPECT_TRUE(outcome.text.has_value());
     EXPECT_EQ(heard, (QList<double>{0.25, 1.0}));
 }
@@ -171,7 +179,8 @@ TEST(TranslationManager, DeleteModel) {
     std::promise<TranslationManager::DeletionResult> failed;
     testing::internal::CaptureStdout();
     manager.deleteModel(QStringLiteral("de"), [&](auto result) { failed.set_value(result); });
-    EXPECT_TRUE(std::holds_alternative<TranslationManager::DownloadError>(MainQueue::await(failed.get_future())));
+    EXPECT_TRUE(
+        std::holds_alternative<TranslationManager::DownloadError>(MainQueue::await(failed.get_future())));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: folder is read-only\n");
 
     MainQueue::runUntilIdle();

@@ -44,7 +44,8 @@ protected:
     static QStringList rows(TranslationModelsViewController *screen) {
         QStringList names;
         for (int row = 0; row < screen->tableView->numberOfRows(0); ++row) {
-            auto *cell = qobject_cast<TranslateLanguageTableViewCell *>(screen->tableView->cellForRow({0, row}));
+            auto *cell =
+                qobject_cast<TranslateLanguageTableViewCell *>(screen->tableView->cellForRow({0, row}));
             names.append(cell ? cell->languageLabel->text() : QStringLiteral("<plain>"));
         }
         return names;

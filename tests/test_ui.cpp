@@ -1,10 +1,10 @@
+#include "DispatchQueue.h"
 #include "MainQueue.h"
 #include "TestEnvironment.h"
-#include "DispatchQueue.h"
 #include "ui/AlertController.h"
 #include "ui/Application.h"
-#include "ui/PermissionsPage.h"
 #include "ui/NavigationController.h"
+#include "ui/PermissionsPage.h"
 #include "ui/Storyboard.h"
 #include "ui/Window.h"
 
@@ -60,7 +60,9 @@ protected:
     }
 };
 
-QStringList take(QStringList &log) { return std::exchange(log, {}); }
+QStringList take(QStringList &log) {
+    return std::exchange(log, {});
+}
 
 // Shows `window` with a navigation stack as its root, holding screen "a".
 ui::NavigationController *showStack(ui::Window &window, QStringList &log) {
@@ -191,10 +193,12 @@ TEST(UiAlert, KeysChooseTheDefaultAndCancelActionsAfterDismissal) {
         alert->addTextField([](QLineEdit &field) { field.setPlaceholderText("Title"); },
                             ui::AlertController::Autocapitalization::Words);
         alert->addAction({"Save", ui::AlertController::ActionStyle::Default, [&] { chosen.append("Save"); }});
-        alert->addAction({"Cancel", ui::AlertController::ActionStyle::Cancel, [&] { chosen.append("Cancel"); }});
+        alert->addAction(
+            {"Cancel", ui::AlertController::ActionStyle::Cancel, [&] { chosen.append("Cancel"); }});
         ui::AlertController *shown = alert.get();
         window.rootViewController()->present(std::move(alert), true);
-        ASSERT_TRUE(MainQueue::runUntil([&] { return shown->appearance() == ui::ViewController::Appearance::Appeared; }));
+        ASSERT_TRUE(MainQueue::runUntil(
+            [&] { return shown->appearance() == ui::ViewController::Appearance::Appeared; }));
         QLineEdit *field = shown->textFields().front();
         EXPECT_EQ(field->placeholderText(), "Title");
 
@@ -243,7 +247,8 @@ TEST(SingleInstance, OfStartsAtTheSameMomentExactlyOneRunsAndTheOthersHandItThei
         for (int i = 0; i < starts; ++i) {
             auto process = std::make_unique<QProcess>();
             process->setProgram(TestEnvironment::helperPath());
-            process->setArguments({QStringLiteral("single-instance"), QStringLiteral("lumquist://deeplink/%1").arg(i),
+            process->setArguments({QStringLiteral("single-instance"),
+                                   QStringLiteral("lumquist://deeplink/%1").arg(i),
                                    QString::number(starts - 1)});
             process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             processes.push_back(std::move(process));
@@ -264,7 +269,8 @@ TEST(SingleInstance, OfStartsAtTheSameMomentExactlyOneRunsAndTheOthersHandItThei
         for (auto &process : processes) {
             ASSERT_TRUE(process->waitForFinished(30000));
             EXPECT_EQ(process->exitCode(), 0);
-            QStringList lines = QString::fromUtf8(process->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+            QStringList lines =
+                QString::fromUtf8(process->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
             if (lines.value(0) == QLatin1String("running")) {
                 ++running;
                 received = lines.mid(1);
@@ -319,8 +325,9 @@ TEST(ProgramName, ComesFromTheApplication) {
         prompt = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         return prompt != nullptr;
     }));
-    EXPECT_EQ(prompt->text(), "“Sample Reader” would like to access the camera.\nSample Reader reads the text that the "
-                              "camera sees.");
+    EXPECT_EQ(prompt->text(),
+              "“Sample Reader” would like to access the camera.\nSample Reader reads the text that the "
+              "camera sees.");
     prompt->button(QMessageBox::No)->click();
     ASSERT_TRUE(MainQueue::runUntil([&] { return !prompt; }));
 }

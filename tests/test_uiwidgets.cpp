@@ -1,9 +1,9 @@
 #include "MainQueue.h"
 #include "TestEnvironment.h"
-#include "ui/ImageView.h"
 #include "ui/Application.h"
 #include "ui/Device.h"
 #include "ui/ImagePicker.h"
+#include "ui/ImageView.h"
 #include "ui/PanGestureRecognizer.h"
 #include "ui/Pasteboard.h"
 #include "ui/ProgressHUD.h"
@@ -174,7 +174,8 @@ TEST(UiTableView, DequeueGivesRegisteredCellsAndReusesThemAfterAReload) {
     std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
     std::vector<ui::TableViewCell *> reused;
-    std::set_intersection(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(reused));
+    std::set_intersection(before.begin(), before.end(), after.begin(), after.end(),
+                          std::back_inserter(reused));
     EXPECT_FALSE(reused.empty()) << "cells of the last load are reused";
 }
 
@@ -197,7 +198,8 @@ TEST(UiTableView, AClickSelectsTheRowForTheDelegate) {
     EXPECT_TRUE(beta->isSelected());
 
     table.view.deselectRow({0, 1}, true);
-    EXPECT_EQ(table.view.indexPathForSelectedRow(), std::nullopt) << "deselected at once; only the look fades";
+    EXPECT_EQ(table.view.indexPathForSelectedRow(), std::nullopt)
+        << "deselected at once; only the look fades";
     EXPECT_FALSE(beta->isSelected());
 
     // A press that leaves the row before the release is no click.
@@ -324,7 +326,8 @@ TEST(UiControls, SegmentedControlReportsAChoiceOfAnotherSegment) {
     EXPECT_EQ(control.segmentTitles(), QStringList({"Slow", "Normal", "Fast"}));
     EXPECT_EQ(control.selectedSegmentIndex(), ui::SegmentedControl::noSegment);
     std::vector<int> chosen;
-    QObject::connect(&control, &ui::SegmentedControl::valueChanged, [&](int index) { chosen.push_back(index); });
+    QObject::connect(&control, &ui::SegmentedControl::valueChanged,
+                     [&](int index) { chosen.push_back(index); });
     control.setSelectedSegmentIndex(1);
     EXPECT_TRUE(chosen.empty());
 
@@ -350,9 +353,7 @@ TEST(UiControls, SliderKeepsFloatValuesWithinItsRangeAndReportsUserMoves) {
     slider.setMaximumValue(16);
     std::vector<float> moves;
     QObject::connect(&slider, &ui::Slider::valueChanged, [&](float value) { moves.push_back(value); });
-    const struct {
-        float set, kept;
-    } cases[] = {{12, 12}, {0.5f, 1}, {20, 16}, {3.3f, 3.3f}};
+    const struct { float set, kept; } cases[] = {{12, 12}, {0.5f, 1}, {20, 16}, {3.3f, 3.3f}};
     for (const auto &c : cases) {
         slider.setValue(c.set);
         EXPECT_EQ(slider.value(), c.kept) << c.set;
@@ -373,10 +374,11 @@ TEST(UiGestures, PanReportsTranslationSinceThePress) {
     view.resize(200, 200);
     ui::PanGestureRecognizer pan(&view);
     std::vector<std::pair<ui::PanGestureRecognizer::State, QPointF>> seen;
-    QObject::connect(&pan, &ui::PanGestureRecognizer::stateChanged, [&](ui::PanGestureRecognizer *recognizer) {
-        EXPECT_EQ(recognizer, &pan);
-        seen.emplace_back(recognizer->state(), recognizer->translation());
-    });
+    QObject::connect(&pan, &ui::PanGestureRecognizer::stateChanged,
+                     [&](ui::PanGestureRecognizer *recognizer) {
+                         EXPECT_EQ(recognizer, &pan);
+                         seen.emplace_back(recognizer->state(), recognizer->translation());
+                     });
     using State = ui::PanGestureRecognizer::State;
 
     drag(&view, {50, 50}, {{52, 51}, {70, 60}, {90, 40}});
@@ -467,7 +469,8 @@ TEST(UiShareSheet, ActionsRunAfterTheSheetIsDismissed) {
     sheet->openURL = record;
     ui::ShareSheet *shown = sheet.get();
     window.rootViewController()->present(std::move(sheet), true);
-    ASSERT_TRUE(MainQueue::runUntil([&] { return shown->appearance() == ui::ViewController::Appearance::Appeared; }));
+    ASSERT_TRUE(
+        MainQueue::runUntil([&] { return shown->appearance() == ui::ViewController::Appearance::Appeared; }));
     shown->view()->findChild<QPushButton *>("mailAction")->click();
     EXPECT_TRUE(opened.empty()) << "the mail opens once the sheet has gone";
     ASSERT_TRUE(MainQueue::runUntil([&] { return !opened.empty(); }));
@@ -496,7 +499,8 @@ TEST(UiShareSheet, PopoverStandsOverItsSourcePoint) {
             sheet->popoverPresentationController().sourceRect = QRect(root->view()->rect().center(), QSize());
         ui::ShareSheet *shown = sheet.get();
         root->present(std::move(sheet), false);
-        ASSERT_TRUE(MainQueue::runUntil([&] { return shown->appearance() == ui::ViewController::Appearance::Appeared; }));
+        ASSERT_TRUE(MainQueue::runUntil(
+            [&] { return shown->appearance() == ui::ViewController::Appearance::Appeared; }));
         const QRect panel = shown->view()->findChild<QWidget *>("sharePanel")->geometry();
         if (pad)
             EXPECT_LE((panel.center() - root->view()->rect().center()).manhattanLength(), 2);
@@ -652,7 +656,8 @@ TEST(UiImagePicker, PresentedItAsksForAFileAndKeepsThePresenterOnScreen) {
     picker->delegate = &delegate;
     ui::ImagePicker *shown = picker.get();
     window.rootViewController()->present(std::move(picker), true);
-    ASSERT_TRUE(MainQueue::runUntil([&] { return shown->appearance() == ui::ViewController::Appearance::Appeared; }));
+    ASSERT_TRUE(
+        MainQueue::runUntil([&] { return shown->appearance() == ui::ViewController::Appearance::Appeared; }));
     EXPECT_EQ(window.rootViewController()->appearance(), ui::ViewController::Appearance::Appeared);
     auto *dialog = window.findChild<QFileDialog *>();
     ASSERT_NE(dialog, nullptr);

@@ -12,15 +12,13 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 TEST(UserSettings, DefaultsAreRegisteredOnlyOnceTheSharedInstanceExists) {
     // A fresh process: before the instance, after it.
-    EXPECT_EQ(TestEnvironment::runHelper({QStringLiteral("settings-defaults")}, TestEnvironment::root() + "/fresh"),
-              QByteArray("false\ntrue\n1\ntrue\n"));
+    EXPECT_EQ(
+        TestEnvironment::runHelper({QStringLiteral("settings-defaults")}, TestEnvironment::root() + "/fresh"),
+        QByteArray("false\ntrue\n1\ntrue\n"));
 }
 
 TEST(UserSettings, KeysAndUnsetValues) {
@@ -82,7 +80,8 @@ TEST(countRelevantAction, CountsRunsAndAnswersTrueOnceInTheSecondRun) {
     const QString data = TestEnvironment::root() + QStringLiteral("/counter");
     QDir(data).removeRecursively();
     const auto run = [&](int appearances) {
-        return TestEnvironment::runHelper({QStringLiteral("count-relevant-action"), QString::number(appearances)}, data);
+        return TestEnvironment::runHelper(
+            {QStringLiteral("count-relevant-action"), QString::number(appearances)}, data);
     };
     EXPECT_EQ(run(0), QByteArray("0\n")) << "a run without the screen does not count";
     EXPECT_EQ(run(3), QByteArray("false\nfalse\nfalse\n1\n"));
@@ -96,6 +95,7 @@ TEST(countRelevantAction, AStoredCountOfTwoOrMoreNeverLeadsToTrueAgain) {
     QDir().mkpath(data);
     for (int i = 0; i < 2; ++i)
         TestEnvironment::runHelper({QStringLiteral("count-relevant-action"), QStringLiteral("1")}, data);
-    EXPECT_EQ(TestEnvironment::runHelper({QStringLiteral("count-relevant-action"), QStringLiteral("2")}, data),
-              QByteArray("false\nfalse\n3\n"));
+    EXPECT_EQ(
+        TestEnvironment::runHelper({QStringLiteral("count-relevant-action"), QStringLiteral("2")}, data),
+        QByteArray("false\nfalse\n3\n"));
 }

@@ -1,10 +1,9 @@
-#include "VideoCapture.h"
-
 #include "DispatchQueue.h"
 #include "FakeCameraDevice.h"
 #include "FileCameraDevice.h"
 #include "MainQueue.h"
 #include "TestEnvironment.h"
+#include "VideoCapture.h"
 #include "VideoCaptureDelegate.h"
 
 #include <QDir>
@@ -25,7 +24,8 @@ struct Delivered {
 
 class RecordingDelegate final : public VideoCaptureDelegate {
 public:
-    void didOutputFrame(VideoCapture &, const std::optional<PixelBuffer> &frame, const MediaTime &timestamp) override {
+    void didOutputFrame(VideoCapture &, const std::optional<PixelBuffer> &frame,
+                        const MediaTime &timestamp) override {
         std::lock_guard lock(mutex);
         delivered.push_back({timestamp, frame.has_value()});
     }
@@ -43,10 +43,13 @@ public:
 void startHasRun(VideoCapture &capture) {
     auto later = std::make_shared<std::atomic<bool>>(false);
     DispatchQueue::global(QualityOfService::UserInteractive).async([later] { *later = true; });
-    ASSERT_TRUE(MainQueue::runUntil([&] { return later->load() && capture.captureSession.use_count() == 1; }));
+    ASSERT_TRUE(
+        MainQueue::runUntil([&] { return later->load() && capture.captureSession.use_count() == 1; }));
 }
 
-MediaTime t(std::int64_t value, std::int64_t timescale) { return MediaTime::make(value, timescale); }
+MediaTime t(std::int64_t value, std::int64_t timescale) {
+    return MediaTime::make(value, timescale);
+}
 } // namespace
 
 TEST(VideoCaptureThrottle, KeepsAtMostFpsFramesASecondOfPresentationTime) {
@@ -67,11 +70,18 @@ TEST(VideoCaptureThrottle, KeepsAtMostFpsFramesASecondOfPresentationTime) {
         {"every sixth of 30 a second at fps 5", 5, thirtyASecond, {0, 6, 12, 18, 24, 30}},
         {"the first frame passes whatever its time", 5, {{t(-7, 1)}, {t(-7, 1)}}, {0}},
         {"a huge first time passes", 5, {{t(INT64_MAX, 1)}}, {0}},
-        {"equal and earlier times are dropped", 5, {{t(1, 1)}, {t(1, 1)}, {t(29, 30)}, {t(0, 1)}, {t(6, 5)}}, {0, 4}},
+        {"equal and earlier times are dropped",
+         5,
+         {{t(1, 1)}, {t(1, 1)}, {t(29, 30)}, {t(0, 1)}, {t(6, 5)}},
+         {0, 4}},
         {"exactly 1/fps passes across timescales", 5, {{t(0, 600)}, {t(199, 1000)}, {t(120, 600)}}, {0, 2}},
-        {"an invalid time passes, and the next one too", 5,
-         {{t(0, 30)}, {MediaTime::invalid()}, {t(1, 30)}, {t(2, 30)}, {t(7, 30)}}, {0, 1, 2, 4}},
-        {"a kept frame without a picture still arrives", 5, {{t(0, 30), false}, {t(1, 30), false}, {t(6, 30), false}},
+        {"an invalid time passes, and the next one too",
+         5,
+         {{t(0, 30)}, {MediaTime::invalid()}, {t(1, 30)}, {t(2, 30)}, {t(7, 30)}},
+         {0, 1, 2, 4}},
+        {"a kept frame without a picture still arrives",
+         5,
+         {{t(0, 30), false}, {t(1, 30), false}, {t(6, 30), false}},
          {0, 2}},
         {"fps 1", 1, {{t(0, 1)}, {t(999, 1000)}, {t(1, 1)}}, {0, 2}},
     };
@@ -113,7 +123,8 @@ TEST(VideoCaptureZoom, ClampsToOneAndTheSmallerOfTheCameraMaximumAndTen) {
         double applied;
     };
     const Case cases[] = {
-        {16, 0.5, 1}, {16, 12, 10}, {16, 3, 3}, {16, 10, 10}, {16, -2, 1}, {2, 3, 2}, {2, 1.5, 1.5}, {2, 0, 1},
+        {16, 0.5, 1}, {16, 12, 10}, {16, 3, 3},    {16, 10, 10},
+        {16, -2, 1},  {2, 3, 2},    {2, 1.5, 1.5}, {2, 0, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "max " << c.maximum << ", requested " << c.requested);
@@ -226,7 +237,8 @@ TEST(VideoCaptureConfigure, FileCameraDeliversFiveFramesASecondToTheDelegate) {
     EXPECT_TRUE(capture.videoOutput->alwaysDiscardsLateVideoFrames());
 
     capture.startSession();
-    EXPECT_TRUE(MainQueue::runUntil([&] { return recorder->snapshot().size() >= 3; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(
+        MainQueue::runUntil([&] { return recorder->snapshot().size() >= 3; }, std::chrono::seconds(20)));
     capture.stopSession();
     EXPECT_FALSE(capture.captureSession->isRunning());
     const std::vector<Delivered> delivered = recorder->snapshot();

@@ -43,7 +43,8 @@ TEST(WidgetEndToEnd, ASavedScanShowsOnTheWidgetAndAClickOpensItInTheApp) {
     AppDelegate delegate;
     ui::SingleInstance instance;
     ASSERT_EQ(instance.start(QUrl()), ui::SingleInstance::Start::Running);
-    QObject::connect(&instance, &ui::SingleInstance::received, [&](const QUrl &url) { delegate.openURL(url); });
+    QObject::connect(&instance, &ui::SingleInstance::received,
+                     [&](const QUrl &url) { delegate.openURL(url); });
     auto capture = instantiateFromStoryboard<CaptureViewController>();
     ASSERT_TRUE(capture);
     ui::Window window;
@@ -55,16 +56,18 @@ TEST(WidgetEndToEnd, ASavedScanShowsOnTheWidgetAndAClickOpensItInTheApp) {
     const auto extension = WidgetExtension::load(QStringLiteral(LUMQUIST_WIDGET_EXTENSION), &error);
     ASSERT_TRUE(extension) << error.toStdString();
     QTemporaryDir folder;
-    WidgetHost host(*extension->widget(), WidgetHostSettings(folder.filePath(QStringLiteral("widgets.conf"))),
-                    AutostartEntry(folder.filePath(QStringLiteral("autostart.desktop")), QStringLiteral("host")));
+    WidgetHost host(
+        *extension->widget(), WidgetHostSettings(folder.filePath(QStringLiteral("widgets.conf"))),
+        AutostartEntry(folder.filePath(QStringLiteral("autostart.desktop")), QStringLiteral("host")));
     const AppLinkOpener opener(QStringLiteral("/nonexistent/lumquist"));
     host.setURLOpener([&](const QUrl &url) { EXPECT_TRUE(opener.open(url)); });
     host.start();
     WidgetWindow *widget = host.place(WidgetFamily::systemMedium);
 
     // The app saves two scans, the newer with a date that has a fractional part.
-    const QList<PersistedScan> scans{{QStringLiteral("Receipt"), QStringLiteral("total 12.50\n"), Date(700000123.456789)},
-                                     {QStringLiteral("Letter"), QStringLiteral("dear\n"), Date(690000000.5)}};
+    const QList<PersistedScan> scans{
+        {QStringLiteral("Receipt"), QStringLiteral("total 12.50\n"), Date(700000123.456789)},
+        {QStringLiteral("Letter"), QStringLiteral("dear\n"), Date(690000000.5)}};
     Persistence().setScans(scans);
     std::vector<QRectF> rows;
     ASSERT_TRUE(MainQueue::runUntil([&] {
@@ -77,8 +80,9 @@ TEST(WidgetEndToEnd, ASavedScanShowsOnTheWidgetAndAClickOpensItInTheApp) {
 
     click(widget, rows[0].center());
 
-    ASSERT_TRUE(MainQueue::runUntil(
-        [&] { return qobject_cast<TextOptionsViewController *>(navigation->topViewController()) != nullptr; }));
+    ASSERT_TRUE(MainQueue::runUntil([&] {
+        return qobject_cast<TextOptionsViewController *>(navigation->topViewController()) != nullptr;
+    }));
     auto *opened = qobject_cast<TextOptionsViewController *>(navigation->topViewController());
     EXPECT_EQ(opened->persistedScan, scans[0]);
     EXPECT_EQ(opened->text, scans[0].contents);

@@ -19,7 +19,8 @@ namespace {
 QList<PersistedScan> scans(int count) {
     QList<PersistedScan> list;
     for (int i = 0; i < count; ++i)
-        list.append({QStringLiteral("Scan %1").arg(i), QStringLiteral("text %1\n").arg(i), Date(700000000.25 - i * 60)});
+        list.append({QStringLiteral("Scan %1").arg(i), QStringLiteral("text %1\n").arg(i),
+                     Date(700000000.25 - i * 60)});
     return list;
 }
 
@@ -54,10 +55,12 @@ std::vector<QUrl> linksOf(const ViewLayout &layout) {
 }
 
 ViewLayout entryView(WidgetFamily family, const QList<PersistedScan> &persisted, bool showMargins = true) {
-    return layOut(LumquistWidgetEntryView{family, SimpleEntry{Date::now(), showMargins}, persisted}.body(), family);
+    return layOut(LumquistWidgetEntryView{family, SimpleEntry{Date::now(), showMargins}, persisted}.body(),
+                  family);
 }
 
-const WidgetFamily allFamilies[] = {WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge};
+const WidgetFamily allFamilies[] = {WidgetFamily::systemSmall, WidgetFamily::systemMedium,
+                                    WidgetFamily::systemLarge};
 
 // Sets the platform version for one test and puts the previous one back.
 class PlatformVersionScope {
@@ -163,12 +166,14 @@ TEST(WidgetEntryView, ARowWithAnEmptyTitleKeepsItsIconAndHeight) {
 }
 
 TEST(WidgetEntryView, ALongTitleInTheSmallWidgetStaysOnOneLineCutShort) {
-    const PersistedScan scan{QStringLiteral("A title much longer than a small widget is wide, by far"), QString(), Date(3)};
+    const PersistedScan scan{QStringLiteral("A title much longer than a small widget is wide, by far"),
+                             QString(), Date(3)};
     const ViewLayout layout = layOut(WidgetBody_small{scan, true}.body(), WidgetFamily::systemSmall);
     const auto texts = placementsOf(layout, ViewKind::text);
     ASSERT_EQ(texts.size(), 1u);
     ASSERT_EQ(texts.front().lines.size(), 1);
-    EXPECT_TRUE(texts.front().lines.front().endsWith(QChar(0x2026))) << texts.front().lines.front().toStdString();
+    EXPECT_TRUE(texts.front().lines.front().endsWith(QChar(0x2026)))
+        << texts.front().lines.front().toStdString();
     EXPECT_LE(texts.front().frame.width(), 170);
 }
 
@@ -206,7 +211,8 @@ TEST(WidgetEntryView, ViewsAreValuesBuiltAlikeFromAlikeData) {
     for (const WidgetFamily family : allFamilies) {
         const LumquistWidgetEntryView view{family, SimpleEntry{Date(5), true}, list};
         EXPECT_EQ(view.body(), view.body());
-        EXPECT_FALSE(view.body() == (LumquistWidgetEntryView{family, SimpleEntry{Date(5), false}, list}.body()));
+        EXPECT_FALSE(view.body() ==
+                     (LumquistWidgetEntryView{family, SimpleEntry{Date(5), false}, list}.body()));
     }
 }
 
@@ -222,14 +228,17 @@ TEST(LumquistWidget, TheContentReadsTheStoreForEveryViewItBuilds) {
     Preferences &store = *WidgetPersistence::shared().userDefaults;
     const QString key = WidgetPersistence::shared().accessKey;
     const AnyTimelineEntry entry = widget.placeholder({});
-    const auto texts = [&] { return textsOf(layOut(widget.content(entry, WidgetFamily::systemMedium), WidgetFamily::systemMedium)); };
+    const auto texts = [&] {
+        return textsOf(layOut(widget.content(entry, WidgetFamily::systemMedium), WidgetFamily::systemMedium));
+    };
 
     // Whatever the store holds that is not a bare array of whole scans shows the empty state.
     const std::optional<PreferenceValue> unreadable[] = {
         std::nullopt,
         PreferenceValue(QStringLiteral(R"([{"title":"a","contents":"b","date":1}])")),
         PreferenceValue(QByteArray("[]")),
-        PreferenceValue(QByteArray(R"([{"title":"a","contents":"b","date":1},{"title":"c","contents":"d"}])")),
+        PreferenceValue(
+            QByteArray(R"([{"title":"a","contents":"b","date":1},{"title":"c","contents":"d"}])")),
         PreferenceValue(QByteArray(R"({"scans":[{"title":"a","contents":"b","date":1}]})")),
     };
     for (const auto &stored : unreadable) {
@@ -244,6 +253,7 @@ TEST(LumquistWidget, TheContentReadsTheStoreForEveryViewItBuilds) {
     store.setData(key, *PersistedScan::encodeArray(scans(1)));
     EXPECT_EQ(texts(), QStringList({QStringLiteral("Saved Scans"), QStringLiteral("Scan 0")}));
     store.setData(key, *PersistedScan::encodeArray(scans(2)));
-    EXPECT_EQ(texts(), QStringList({QStringLiteral("Saved Scans"), QStringLiteral("Scan 0"), QStringLiteral("Scan 1")}));
+    EXPECT_EQ(texts(), QStringList({QStringLiteral("Saved Scans"), QStringLiteral("Scan 0"),
+                                    QStringLiteral("Scan 1")}));
     store.removeObjectForKey(key);
 }

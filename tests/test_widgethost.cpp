@@ -59,7 +59,8 @@ std::vector<QRectF> linkFrames(const WidgetWindow *window) {
 }
 
 void click(QWidget *widget, QPointF at) {
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
@@ -67,15 +68,16 @@ void click(QWidget *widget, QPointF at) {
 }
 
 void drag(QWidget *widget, QPointF from, QPoint by) {
-    QMouseEvent press(QEvent::MouseButtonPress, from, widget->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, from, widget->mapToGlobal(from), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
     const QPointF to = from + by;
-    QMouseEvent move(QEvent::MouseMove, to, widget->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, to, widget->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(widget, &move);
     // The window has moved under the pointer: it is back where it was pressed.
-    QMouseEvent release(QEvent::MouseButtonRelease, from, widget->mapToGlobal(from), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, from, widget->mapToGlobal(from), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
 }
 
@@ -98,11 +100,14 @@ protected:
     }
 
     std::unique_ptr<WidgetHost> makeHost() {
-        return std::make_unique<WidgetHost>(extensionWidget(), WidgetHostSettings(settingsPath()),
-                                            AutostartEntry(autostartPath(), QStringLiteral("/opt/my apps/lumquist-widgets")));
+        return std::make_unique<WidgetHost>(
+            extensionWidget(), WidgetHostSettings(settingsPath()),
+            AutostartEntry(autostartPath(), QStringLiteral("/opt/my apps/lumquist-widgets")));
     }
     QString settingsPath() const { return folder.filePath(QStringLiteral("widgets.conf")); }
-    QString autostartPath() const { return folder.filePath(QStringLiteral("autostart/lumquist-widgets.desktop")); }
+    QString autostartPath() const {
+        return folder.filePath(QStringLiteral("autostart/lumquist-widgets.desktop"));
+    }
 
     QTemporaryDir folder;
 };
@@ -212,7 +217,8 @@ TEST(AutostartEntry, TheProgramIsOneQuotedArgumentWhateverItsCharacters) {
         {"/x/100%/w\\", R"("/x/100%%/w\\\\")"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(AutostartEntry::execArgument(QString::fromUtf8(c.program)), QString::fromUtf8(c.exec)) << c.program;
+        EXPECT_EQ(AutostartEntry::execArgument(QString::fromUtf8(c.program)), QString::fromUtf8(c.exec))
+            << c.program;
 }
 
 TEST_F(WidgetHostTest, TheAppsReloadRebuildsEveryWidgetAndAClickOpensTheRowOrTheWidget) {
@@ -260,16 +266,16 @@ TEST(WidgetHostProgram, ListsTheDeclarationAndRendersEveryFamilyAndStyle) {
             const QString file = out.filePath(QStringLiteral("%1-%2.png").arg(family.family, style));
             QProcess render;
             render.start(QStringLiteral(LUMQUIST_WIDGET_HOST),
-                         {QStringLiteral("--render"), QString::fromLatin1(family.family), QStringLiteral("--style"),
-                          QString::fromLatin1(style), file});
+                         {QStringLiteral("--render"), QString::fromLatin1(family.family),
+                          QStringLiteral("--style"), QString::fromLatin1(style), file});
             ASSERT_TRUE(render.waitForFinished(30000));
             EXPECT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
             EXPECT_EQ(QImage(file).size(), family.size) << family.family;
         }
 
     QProcess wrong;
-    wrong.start(QStringLiteral(LUMQUIST_WIDGET_HOST), {QStringLiteral("--render"), QStringLiteral("huge"),
-                                                        out.filePath(QStringLiteral("x.png"))});
+    wrong.start(QStringLiteral(LUMQUIST_WIDGET_HOST),
+                {QStringLiteral("--render"), QStringLiteral("huge"), out.filePath(QStringLiteral("x.png"))});
     ASSERT_TRUE(wrong.waitForFinished(30000));
     EXPECT_NE(wrong.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("x.png"))));
@@ -287,8 +293,9 @@ TEST(WidgetWindow, AnEntryFallingDueRebuildsTheViewAndTheLastOneAsksForANewTimel
                           std::function<void(Timeline<AnyTimelineEntry>)> completion) {
         ++timelines;
         const double now = Date::now().timeIntervalSinceReferenceDate;
-        completion({{{Date(now), std::make_shared<const int>(0)}, {Date(now + 0.2), std::make_shared<const int>(1)}},
-                    TimelineReloadPolicy::atEnd});
+        completion(
+            {{{Date(now), std::make_shared<const int>(0)}, {Date(now + 0.2), std::make_shared<const int>(1)}},
+             TimelineReloadPolicy::atEnd});
     };
     widget.content = [&](const AnyTimelineEntry &entry, WidgetFamily) {
         built.push_back(*std::static_pointer_cast<const int>(entry.value));

@@ -15,8 +15,10 @@ TEST(MarginStyleIntent, RawValuesAreCheckedAsUnsignedNumbers) {
         qint64 raw;
         bool isEnum;
         bool isResponseCode;
-    } cases[] = {{-1, false, false}, {0, true, true}, {1, true, true}, {2, true, true},
-                 {3, false, true},   {6, false, true}, {7, false, false}, {std::numeric_limits<qint64>::min(), false, false}};
+    } cases[] = {{-1, false, false}, {0, true, true},
+                 {1, true, true},    {2, true, true},
+                 {3, false, true},   {6, false, true},
+                 {7, false, false},  {std::numeric_limits<qint64>::min(), false, false}};
     for (const auto &c : cases) {
         const auto value = Enum::fromRawValue(c.raw);
         EXPECT_EQ(value.has_value(), c.isEnum) << c.raw;
@@ -57,7 +59,8 @@ TEST(MarginStyleIntent, ResponsesReportTheirCodeAndActivityButDoNotArchiveTheCod
     EXPECT_FALSE(MarginStyleIntentResponse().userActivity);
 
     const UserActivity activity{QStringLiteral("margin-style"), {{QStringLiteral("style"), 2}}};
-    const MarginStyleIntentResponse response(MarginStyleIntentResponseCode::failureRequiringAppLaunch, activity);
+    const MarginStyleIntentResponse response(MarginStyleIntentResponseCode::failureRequiringAppLaunch,
+                                             activity);
     EXPECT_EQ(response.code().rawValue(), 6);
     EXPECT_EQ(response.userActivity, activity);
 
@@ -82,8 +85,9 @@ TEST(MarginStyleIntent, ResolutionResultsCarryTheRawValue) {
 }
 
 TEST(MarginStyleIntent, TheDefinitionResourceMatchesTheTypes) {
-    const auto definition = IntentDefinition::load(QStringLiteral(":/widget/MarginStyleIntent.intentdefinition.json"),
-                                                   QString::fromLatin1(MarginStyleIntent::runtimeName));
+    const auto definition =
+        IntentDefinition::load(QStringLiteral(":/widget/MarginStyleIntent.intentdefinition.json"),
+                               QString::fromLatin1(MarginStyleIntent::runtimeName));
     ASSERT_TRUE(definition);
     EXPECT_EQ(definition->responseClassName, QLatin1String(MarginStyleIntentResponse::runtimeName));
     EXPECT_EQ(definition->responseCodes, QList<qint64>({0, 1, 2, 3, 4, 5, 6}));

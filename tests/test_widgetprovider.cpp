@@ -14,7 +14,9 @@ MarginStyleIntent intentWithStyle(qint64 style) {
     return intent;
 }
 
-double now() { return Date::now().timeIntervalSinceReferenceDate; }
+double now() {
+    return Date::now().timeIntervalSinceReferenceDate;
+}
 
 } // namespace
 
@@ -26,7 +28,8 @@ TEST(Provider, MarginsAreHiddenOnlyForStyleTwo) {
     const Provider provider;
     for (const auto &c : cases) {
         Timeline<SimpleEntry> timeline;
-        provider.getTimeline(intentWithStyle(c.style), {}, [&](Timeline<SimpleEntry> answer) { timeline = answer; });
+        provider.getTimeline(intentWithStyle(c.style), {},
+                             [&](Timeline<SimpleEntry> answer) { timeline = answer; });
         ASSERT_EQ(timeline.entries.size(), 5u);
         for (const SimpleEntry &entry : timeline.entries)
             EXPECT_EQ(entry.showMargins, c.showMargins) << "style " << c.style;
@@ -71,8 +74,8 @@ TEST(TimelineSchedule, TheCurrentEntryIsTheLastThatHasComeAndTheEndAsksForANewTi
         bool reload;
     } cases[] = {
         {50, 0, 200, false}, // before the first: the first shows
-        {100, 0, 200, false}, {199.5, 0, 200, false}, {200, 1, 300, false},
-        {300, 2, 300, true}, // the last has come: a new timeline is due
+        {100, 0, 200, false}, {199.5, 0, 200, false},
+        {200, 1, 300, false}, {300, 2, 300, true}, // the last has come: a new timeline is due
         {1000, 2, 300, true},
     };
     for (const auto &c : cases) {

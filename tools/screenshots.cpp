@@ -5,18 +5,18 @@
 // (QT_QPA_PLATFORM=offscreen), with a store of its own and the bundled sample video as the camera.
 #include "CameraDevice.h"
 #include "CaptureViewController.h"
+#include "FeedbackViewController.h"
 #include "LanguageSelectViewController.h"
 #include "MainNavigationController.h"
+#include "ModelStore.h"
 #include "OnboardingViewControllerV2.h"
-#include "Persistence.h"
 #include "PersistedScansViewController.h"
-#include "FeedbackViewController.h"
+#include "Persistence.h"
 #include "SettingsViewController.h"
 #include "StoryboardInstantiable.h"
 #include "StoryboardScenes.h"
 #include "TextOptionsViewController.h"
 #include "TranslationModelsViewController.h"
-#include "ModelStore.h"
 #include "ViewController.h"
 #include "presentFeedbackOrReview.h"
 #include "ui/Window.h"
@@ -71,7 +71,8 @@ public:
     // Waits for transitions to end, then writes the window's picture.
     bool save(ui::Window &window, const QString &name, int waitMs = settleMs) const {
         runFor(waitMs);
-        const QString path = QStringLiteral("%1/%2-%3x%4.png").arg(out, name).arg(size.width()).arg(size.height());
+        const QString path =
+            QStringLiteral("%1/%2-%3x%4.png").arg(out, name).arg(size.width()).arg(size.height());
         const bool saved = window.size() == size && window.grab().save(path);
         std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
         return saved;
@@ -112,16 +113,18 @@ public:
         if (auto *textOptions = qobject_cast<TextOptionsViewController *>(stack->topViewController())) {
             for (const bool translate : {false, true}) {
                 translate ? textOptions->translateTapped() : textOptions->readTapped();
-                ok &= save(*window, translate ? QStringLiteral("language-picker-translate") : QStringLiteral("language-picker-read"));
+                ok &= save(*window, translate ? QStringLiteral("language-picker-translate")
+                                              : QStringLiteral("language-picker-read"));
                 if (auto *picker = qobject_cast<LanguageSelectViewController *>(window->topViewController()))
                     picker->bgTapped();
                 runFor(600);
             }
         }
 
-        Persistence().setScans({{QStringLiteral("Invoice 2041"), QStringLiteral("Invoice 2041 Total 12.50\n"), Date::now()},
-                                {QStringLiteral("Recipe"), QStringLiteral("Flour 200 g\n"),
-                                 Date(Date::now().timeIntervalSinceReferenceDate - 86400 * 3)}});
+        Persistence().setScans(
+            {{QStringLiteral("Invoice 2041"), QStringLiteral("Invoice 2041 Total 12.50\n"), Date::now()},
+             {QStringLiteral("Recipe"), QStringLiteral("Flour 200 g\n"),
+              Date(Date::now().timeIntervalSinceReferenceDate - 86400 * 3)}});
         stack->popViewController(false);
         runFor(300);
         captureScreen->scansButtonTapped();
@@ -132,7 +135,8 @@ public:
     // A camera that cannot be opened.
     bool captureWithoutCamera() const {
         CameraDevice::setPreferredSource(out + QStringLiteral("/no-such-camera.webm"));
-        auto window = show(std::make_unique<MainNavigationController>(instantiateFromStoryboard<CaptureViewController>()));
+        auto window = show(
+            std::make_unique<MainNavigationController>(instantiateFromStoryboard<CaptureViewController>()));
         return save(*window, QStringLiteral("capture-no-camera"));
     }
 
@@ -144,8 +148,10 @@ public:
         for (bool empty : {false, true}) {
             if (empty)
                 QDir(ModelStore::defaultRoot()).removeRecursively();
-            auto window = show(std::make_unique<MainNavigationController>(std::make_unique<TranslationModelsViewController>()));
-            ok &= save(*window, empty ? QStringLiteral("translation-models-empty") : QStringLiteral("translation-models"));
+            auto window = show(std::make_unique<MainNavigationController>(
+                std::make_unique<TranslationModelsViewController>()));
+            ok &= save(*window, empty ? QStringLiteral("translation-models-empty")
+                                      : QStringLiteral("translation-models"));
         }
         return ok;
     }
@@ -206,10 +212,12 @@ int main(int argc, char **argv) {
     // The desktop widgets, drawn by their host from the same store, with and without margins.
     for (const char *family : {"small", "medium", "large"})
         for (const char *style : {"1", "2"}) {
-            const QString path = QStringLiteral("%1/widget-%2-%3.png").arg(out, QLatin1String(family), QLatin1String(style));
-            const bool written = QProcess::execute(QStringLiteral(LUMQUIST_WIDGET_HOST),
-                                                   {QStringLiteral("--render"), QLatin1String(family),
-                                                    QStringLiteral("--style"), QLatin1String(style), path}) == 0;
+            const QString path =
+                QStringLiteral("%1/widget-%2-%3.png").arg(out, QLatin1String(family), QLatin1String(style));
+            const bool written =
+                QProcess::execute(QStringLiteral(LUMQUIST_WIDGET_HOST),
+                                  {QStringLiteral("--render"), QLatin1String(family),
+                                   QStringLiteral("--style"), QLatin1String(style), path}) == 0;
             std::printf("%s %s\n", written ? "wrote" : "could not write", qPrintable(path));
             ok &= written;
         }

@@ -12,11 +12,12 @@ WidgetConfiguration LumquistWidget::body() const {
         return LumquistWidgetEntryView{family, entry, WidgetPersistence::shared().loadScans()}.body();
     };
     WidgetConfiguration configuration =
-        IntentConfiguration(kind, QStringLiteral(":/widget/MarginStyleIntent.intentdefinition.json"), Provider(),
-                            std::function<View(const SimpleEntry &, WidgetFamily)>(content))
+        IntentConfiguration(kind, QStringLiteral(":/widget/MarginStyleIntent.intentdefinition.json"),
+                            Provider(), std::function<View(const SimpleEntry &, WidgetFamily)>(content))
             .configurationDisplayName(LocalizedStringKey(QStringLiteral("Lumquist")))
             .description(LocalizedStringKey(QStringLiteral("Quick access to your saved scans")))
-            .supportedFamilies({WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge});
+            .supportedFamilies(
+                {WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge});
     configuration.assetPrefix = QStringLiteral(":/widget/");
     return configuration;
 }

@@ -18,10 +18,12 @@ View LumquistWidgetEntryView::body() const {
         return url.isValid() ? view.widgetURL(url) : view;
     }
     case WidgetFamily::systemMedium:
-        return WidgetBody_medium(persistedScans.first(std::min<qsizetype>(persistedScans.size(), 3)), entry.showMargins)
+        return WidgetBody_medium(persistedScans.first(std::min<qsizetype>(persistedScans.size(), 3)),
+                                 entry.showMargins)
             .body();
     case WidgetFamily::systemLarge:
-        return WidgetBody_medium(persistedScans.first(std::min<qsizetype>(persistedScans.size(), 8)), entry.showMargins)
+        return WidgetBody_medium(persistedScans.first(std::min<qsizetype>(persistedScans.size(), 8)),
+                                 entry.showMargins)
             .body();
     }
     return noScansView();

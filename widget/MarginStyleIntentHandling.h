@@ -15,6 +15,8 @@ public:
     virtual void resolveStyleForMarginStyle(const MarginStyleIntent &intent,
                                             const std::function<void(EnumResolutionResult)> &completion) = 0;
     // Optional: a handler that does not confirm or handle answers nothing.
-    virtual void confirmMarginStyle(const MarginStyleIntent &, const std::function<void(MarginStyleIntentResponse)> &) {}
-    virtual void handleMarginStyle(const MarginStyleIntent &, const std::function<void(MarginStyleIntentResponse)> &) {}
+    virtual void confirmMarginStyle(const MarginStyleIntent &,
+                                    const std::function<void(MarginStyleIntentResponse)> &) {}
+    virtual void handleMarginStyle(const MarginStyleIntent &,
+                                   const std::function<void(MarginStyleIntentResponse)> &) {}
 };

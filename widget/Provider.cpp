@@ -9,7 +9,9 @@ bool Provider::showMargins(qint64 style) {
     return !value || *value != Enum::withoutMargins;
 }
 
-SimpleEntry Provider::placeholder(const TimelineProviderContext &) const { return {Date::now(), true}; }
+SimpleEntry Provider::placeholder(const TimelineProviderContext &) const {
+    return {Date::now(), true};
+}
 
 void Provider::getSnapshot(const MarginStyleIntent &configuration, const TimelineProviderContext &,
                            const std::function<void(SimpleEntry)> &completion) const {

@@ -9,9 +9,11 @@
 class Provider : public widgetkit::IntentTimelineProvider<SimpleEntry, MarginStyleIntent> {
 public:
     SimpleEntry placeholder(const widgetkit::TimelineProviderContext &context) const override;
-    void getSnapshot(const MarginStyleIntent &configuration, const widgetkit::TimelineProviderContext &context,
+    void getSnapshot(const MarginStyleIntent &configuration,
+                     const widgetkit::TimelineProviderContext &context,
                      const std::function<void(SimpleEntry)> &completion) const override;
-    void getTimeline(const MarginStyleIntent &configuration, const widgetkit::TimelineProviderContext &context,
+    void getTimeline(const MarginStyleIntent &configuration,
+                     const widgetkit::TimelineProviderContext &context,
                      const std::function<void(widgetkit::Timeline<SimpleEntry>)> &completion) const override;
 
     // Margins are shown for every style but Enum::withoutMargins, numbers outside Enum included.

@@ -8,7 +8,8 @@
 using namespace widgetkit;
 
 WidgetBody_medium::WidgetBody_medium(QList<PersistedScan> persistedScans, bool showMargins)
-    : persistedScans(std::move(persistedScans)), showMargins(showMargins), gradientColors(defaultGradientColors()) {}
+    : persistedScans(std::move(persistedScans)), showMargins(showMargins),
+      gradientColors(defaultGradientColors()) {}
 
 QList<QColor> WidgetBody_medium::defaultGradientColors() {
     return {QColor::fromRgbF(107 / 255.f, 162 / 255.f, 249 / 255.f, 1),
@@ -31,7 +32,8 @@ View WidgetBody_medium::body() const {
     for (const PersistedScan &scan : persistedScans)
         for (View &view : scanRowLink(scan))
             rows.push_back(std::move(view));
-    const View header = Text(LocalizedStringKey(QStringLiteral("Saved Scans"))).font(Font::system(17, Font::Weight::medium));
+    const View header =
+        Text(LocalizedStringKey(QStringLiteral("Saved Scans"))).font(Font::system(17, Font::Weight::medium));
     const View column = VStack({header, VStack(std::move(rows), HorizontalAlignment::center, 6)},
                                HorizontalAlignment::center, 10)
                             .frame(FlexibleFrame{.minWidth = 0,
@@ -39,6 +41,7 @@ View WidgetBody_medium::body() const {
                                                  .minHeight = 0,
                                                  .maxHeight = infinity,
                                                  .alignment = Alignment::topLeading()});
-    return applyContainerBackground(ZStack({column}, Alignment::center()),
-                                    ZStack({marginBackground(showMargins, gradientColors)}, Alignment::center()));
+    return applyContainerBackground(
+        ZStack({column}, Alignment::center()),
+        ZStack({marginBackground(showMargins, gradientColors)}, Alignment::center()));
 }

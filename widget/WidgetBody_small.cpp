@@ -12,6 +12,7 @@ View WidgetBody_small::body() const {
                            .lineLimit(1)
                            .frame(FlexibleFrame{.maxWidth = infinity, .alignment = Alignment::center()});
     const View content = VStack({icon, title}, HorizontalAlignment::center).padding(EdgeInsets{0, 8, 0, 8});
-    return applyContainerBackground(ZStack({VStack({content}, HorizontalAlignment::center)}, Alignment::center()),
-                                    ZStack({marginBackground(showMargins, gradientColors)}, Alignment::center()));
+    return applyContainerBackground(
+        ZStack({VStack({content}, HorizontalAlignment::center)}, Alignment::center()),
+        ZStack({marginBackground(showMargins, gradientColors)}, Alignment::center()));
 }

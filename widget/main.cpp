@@ -2,6 +2,7 @@
 // one widget. Nothing runs before that: no shared instance exists until a view needs the store.
 #include "LumquistWidget.h"
 
-extern "C" __attribute__((visibility("default"))) void WidgetExtensionMain(widgetkit::WidgetExtension &extension) {
+extern "C" __attribute__((visibility("default"))) void
+WidgetExtensionMain(widgetkit::WidgetExtension &extension) {
     LumquistWidget::main<LumquistWidget>(extension);
 }

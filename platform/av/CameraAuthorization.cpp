@@ -30,8 +30,9 @@ CameraAuthorization::Status CameraAuthorization::status() {
     if (!permissions)
         return Status::NotDetermined;
     const qint64 stored = permissions->integerForKey(statusKey);
-    return stored >= qint64(Status::NotDetermined) && stored <= qint64(Status::Authorized) ? Status(stored)
-                                                                                          : Status::NotDetermined;
+    return stored >= qint64(Status::NotDetermined) && stored <= qint64(Status::Authorized)
+               ? Status(stored)
+               : Status::NotDetermined;
 }
 
 void CameraAuthorization::setStatus(Status status) {

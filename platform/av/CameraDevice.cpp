@@ -70,7 +70,8 @@ QString CameraDevice::sampleVideoPath() {
     if (QCoreApplication::instance()) {
         const QDir programDir(QCoreApplication::applicationDirPath());
         // Installed: <prefix>/bin/lumquist and <prefix>/share/lumquist/.
-        candidates << programDir.filePath(QStringLiteral("../" LUMQUIST_INSTALL_DATADIR "/" LUMQUIST_SAMPLE_VIDEO))
+        candidates << programDir.filePath(
+                          QStringLiteral("../" LUMQUIST_INSTALL_DATADIR "/" LUMQUIST_SAMPLE_VIDEO))
                    << programDir.filePath(QStringLiteral(LUMQUIST_SAMPLE_VIDEO));
     }
     // Run from the build tree.
@@ -99,4 +100,6 @@ std::optional<QString> CameraDevice::lockForConfiguration() {
     return std::nullopt;
 }
 
-void CameraDevice::unlockForConfiguration() { m_locked.store(false); }
+void CameraDevice::unlockForConfiguration() {
+    m_locked.store(false);
+}

@@ -3,7 +3,8 @@
 #include "CameraDevice.h"
 #include "FrameSource.h"
 
-std::shared_ptr<CaptureDeviceInput> CaptureDeviceInput::create(std::shared_ptr<CameraDevice> device, QString &error) {
+std::shared_ptr<CaptureDeviceInput> CaptureDeviceInput::create(std::shared_ptr<CameraDevice> device,
+                                                               QString &error) {
     if (!device) {
         error = QStringLiteral("no camera");
         return nullptr;
@@ -14,7 +15,8 @@ std::shared_ptr<CaptureDeviceInput> CaptureDeviceInput::create(std::shared_ptr<C
     return std::make_shared<CaptureDeviceInput>(std::move(device), std::move(source));
 }
 
-CaptureDeviceInput::CaptureDeviceInput(std::shared_ptr<CameraDevice> device, std::unique_ptr<FrameSource> source)
+CaptureDeviceInput::CaptureDeviceInput(std::shared_ptr<CameraDevice> device,
+                                       std::unique_ptr<FrameSource> source)
     : m_device(std::move(device)), m_source(std::move(source)) {}
 
 CaptureDeviceInput::~CaptureDeviceInput() = default;

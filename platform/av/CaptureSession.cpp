@@ -19,7 +19,8 @@ PixelBuffer zoomed(const PixelBuffer &frame, double factor) {
         return frame;
     const QImage source = frame.toImage();
     const QSizeF crop(source.width() / factor, source.height() / factor);
-    const QRectF from(QPointF((source.width() - crop.width()) / 2, (source.height() - crop.height()) / 2), crop);
+    const QRectF from(QPointF((source.width() - crop.width()) / 2, (source.height() - crop.height()) / 2),
+                      crop);
     QImage target(source.size(), QImage::Format_RGB32);
     QPainter painter(&target);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -31,7 +32,9 @@ PixelBuffer zoomed(const PixelBuffer &frame, double factor) {
 
 CaptureSession::CaptureSession() = default;
 
-CaptureSession::~CaptureSession() { stopRunning(); }
+CaptureSession::~CaptureSession() {
+    stopRunning();
+}
 
 void CaptureSession::beginConfiguration() {
     std::lock_guard lock(m_mutex);
@@ -67,7 +70,8 @@ void CaptureSession::addInput(std::shared_ptr<CaptureDeviceInput> input) {
 
 bool CaptureSession::canAddOutput(const VideoDataOutput &output) const {
     std::lock_guard lock(m_mutex);
-    return std::none_of(m_outputs.begin(), m_outputs.end(), [&](const auto &added) { return added.get() == &output; });
+    return std::none_of(m_outputs.begin(), m_outputs.end(),
+                        [&](const auto &added) { return added.get() == &output; });
 }
 
 void CaptureSession::addOutput(std::shared_ptr<VideoDataOutput> output) {
@@ -81,7 +85,9 @@ void CaptureSession::addPreview(std::weak_ptr<LatestFrame> preview) {
     m_previews.push_back(std::move(preview));
 }
 
-bool CaptureSession::isRunning() const { return m_running.load(); }
+bool CaptureSession::isRunning() const {
+    return m_running.load();
+}
 
 void CaptureSession::startRunning() {
     std::lock_guard run(m_runMutex);
@@ -104,7 +110,8 @@ void CaptureSession::startRunning() {
         QString error;
         source = input->openSource(error);
         if (!source) {
-            Console::print(QStringLiteral("Camera %1 could not start: %2").arg(input->device()->localizedName(), error));
+            Console::print(
+                QStringLiteral("Camera %1 could not start: %2").arg(input->device()->localizedName(), error));
             reportRuntimeError(false, error);
             return;
         }

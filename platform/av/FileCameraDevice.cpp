@@ -36,7 +36,8 @@ std::optional<std::int64_t> FileCameraDevice::nextTick(std::stop_token stop) {
     const auto elapsed = steady_clock::now() - m_origin;
     const std::int64_t due = duration_cast<nanoseconds>(elapsed).count() * kFramesPerSecond / 1'000'000'000;
     const std::int64_t tick = std::max(m_lastTick + 1, due);
-    const auto at = m_origin + duration_cast<steady_clock::duration>(nanoseconds(tick * 1'000'000'000 / kFramesPerSecond));
+    const auto at = m_origin + duration_cast<steady_clock::duration>(
+                                   nanoseconds(tick * 1'000'000'000 / kFramesPerSecond));
     std::condition_variable_any wake;
     wake.wait_until(lock, stop, at, [] { return false; }); // wakes early only when stopped
     if (stop.stop_requested())

@@ -11,7 +11,8 @@ std::unique_ptr<FileFrameSource> FileFrameSource::open(FileCameraDevice &device,
         error = QStringLiteral("no picture could be decoded");
         return nullptr;
     }
-    return std::unique_ptr<FileFrameSource>(new FileFrameSource(device, std::move(reader), std::move(*first)));
+    return std::unique_ptr<FileFrameSource>(
+        new FileFrameSource(device, std::move(reader), std::move(*first)));
 }
 
 FileFrameSource::FileFrameSource(FileCameraDevice &device, std::unique_ptr<MediaFileReader> reader,
@@ -23,7 +24,9 @@ FileFrameSource::FileFrameSource(FileCameraDevice &device, std::unique_ptr<Media
     m_still = !m_upcoming;
 }
 
-bool FileFrameSource::waitsForConsumer() const { return m_device.pacing() == FileCameraDevice::Pacing::WhenTaken; }
+bool FileFrameSource::waitsForConsumer() const {
+    return m_device.pacing() == FileCameraDevice::Pacing::WhenTaken;
+}
 
 std::optional<SampleBuffer> FileFrameSource::read(std::stop_token stop, QString &error) {
     const std::optional<std::int64_t> tick = m_device.nextTick(stop);

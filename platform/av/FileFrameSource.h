@@ -17,7 +17,8 @@ public:
     bool waitsForConsumer() const override;
 
 private:
-    FileFrameSource(FileCameraDevice &device, std::unique_ptr<MediaFileReader> reader, MediaFileReader::Frame first);
+    FileFrameSource(FileCameraDevice &device, std::unique_ptr<MediaFileReader> reader,
+                    MediaFileReader::Frame first);
     bool rewind(std::int64_t tick, QString &error);
     bool advanceTo(std::int64_t tick, QString &error);
 

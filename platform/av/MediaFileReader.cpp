@@ -7,9 +7,9 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
-#include <libavutil/dict.h>
 }
 
 #include <algorithm>
@@ -76,7 +76,8 @@ std::unique_ptr<MediaFileReader> MediaFileReader::open(const QString &path, QStr
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
 
     // An image's header tells its size without decoding it.
-    if (const QSize size = QImageReader(path).size(); size.isValid() && tooLarge(size.width(), size.height(), error))
+    if (const QSize size = QImageReader(path).size();
+        size.isValid() && tooLarge(size.width(), size.height(), error))
         return nullptr;
     auto d = std::make_unique<Impl>();
     if (!d->frame || !d->packet) {

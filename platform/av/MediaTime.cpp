@@ -41,7 +41,7 @@ std::strong_ordering operator<=>(const MediaTime &a, const MediaTime &b) {
     // 64-bit value times 32-bit timescale fits 128 bits: no rounding.
     const Wide left = Wide(a.value) * b.timescale;
     const Wide right = Wide(b.value) * a.timescale;
-    return left < right ? std::strong_ordering::less
+    return left < right   ? std::strong_ordering::less
            : left > right ? std::strong_ordering::greater
                           : std::strong_ordering::equal;
 }

@@ -8,7 +8,9 @@ class VideoDataOutput;
 class SampleBufferDelegate {
 public:
     virtual ~SampleBufferDelegate() = default;
-    virtual void captureOutputDidOutputSampleBuffer(VideoDataOutput &output, const SampleBuffer &sampleBuffer) = 0;
+    virtual void captureOutputDidOutputSampleBuffer(VideoDataOutput &output,
+                                                    const SampleBuffer &sampleBuffer) = 0;
     // A frame the output discarded because the delegate was still busy with an earlier one.
-    virtual void captureOutputDidDropSampleBuffer(VideoDataOutput &output, const SampleBuffer &sampleBuffer) = 0;
+    virtual void captureOutputDidDropSampleBuffer(VideoDataOutput &output,
+                                                  const SampleBuffer &sampleBuffer) = 0;
 };

@@ -1,7 +1,7 @@
 #include "SpeechRenderer.h"
 
-#include "SpeechLogging.h"
 #include "DispatchQueue.h"
+#include "SpeechLogging.h"
 
 #include <espeak-ng/speak_lib.h>
 
@@ -31,7 +31,8 @@ int synthCallback(short *wav, int count, espeak_EVENT *events) {
     }
     bool more = !target->shuttingDown->load();
     if (wav && count > 0)
-        more = target->stream->append(reinterpret_cast<const std::int16_t *>(wav), std::size_t(count)) && more;
+        more =
+            target->stream->append(reinterpret_cast<const std::int16_t *>(wav), std::size_t(count)) && more;
     else
         more = more && !target->stream->isCancelled();
     if (*target->progress)
@@ -92,9 +93,13 @@ SpeechRenderer::~SpeechRenderer() {
     });
 }
 
-int SpeechRenderer::sampleRate() const { return d->rate; }
+int SpeechRenderer::sampleRate() const {
+    return d->rate;
+}
 
-const std::vector<SpeechRenderer::Voice> &SpeechRenderer::voices() const { return d->voices; }
+const std::vector<SpeechRenderer::Voice> &SpeechRenderer::voices() const {
+    return d->voices;
+}
 
 int SpeechRenderer::wordsPerMinute(float rate) {
     const double scaled = std::round(double(espeakRATE_NORMAL) * double(rate) / 0.5);
@@ -112,8 +117,8 @@ void SpeechRenderer::render(std::shared_ptr<SpeechStream> stream, const QString 
                 espeak_SetVoiceByName("en");
             espeak_SetParameter(espeakRATE, wordsPerMinute, 0);
             RenderTarget target{stream.get(), &progress, &impl->shuttingDown};
-            espeak_Synth(utf8.constData(), std::size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                         nullptr, &target);
+            espeak_Synth(utf8.constData(), std::size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+                         espeakCHARS_UTF8, nullptr, &target);
         }
         stream->finishRendering();
         if (progress)

@@ -1,7 +1,7 @@
 #include "SpeechSynthesizer.h"
 
-#include "SpeechLogging.h"
 #include "DispatchQueue.h"
+#include "SpeechLogging.h"
 #include "SpeechRenderer.h"
 
 #include <QAudioDevice>
@@ -221,6 +221,10 @@ bool SpeechSynthesizer::stopSpeaking(SpeechBoundary boundary) {
     return true;
 }
 
-bool SpeechSynthesizer::isSpeaking() const { return d->current.has_value() || !d->pending.empty(); }
+bool SpeechSynthesizer::isSpeaking() const {
+    return d->current.has_value() || !d->pending.empty();
+}
 
-std::optional<SpeechUtterance> SpeechSynthesizer::currentUtterance() const { return d->current; }
+std::optional<SpeechUtterance> SpeechSynthesizer::currentUtterance() const {
+    return d->current;
+}

@@ -20,8 +20,8 @@ std::shared_ptr<V4l2CameraDevice> V4l2CameraDevice::create(const QString &path) 
     v4l2_capability capability{};
     const bool queried = v4l2_ioctl(fd, VIDIOC_QUERYCAP, &capability) == 0;
     v4l2_close(fd);
-    const std::uint32_t caps = (capability.capabilities & V4L2_CAP_DEVICE_CAPS) ? capability.device_caps
-                                                                                : capability.capabilities;
+    const std::uint32_t caps =
+        (capability.capabilities & V4L2_CAP_DEVICE_CAPS) ? capability.device_caps : capability.capabilities;
     if (!queried || !(caps & V4L2_CAP_VIDEO_CAPTURE)) {
         qCWarning(lcAv) << path << "is not a video capture device";
         return nullptr;
@@ -43,6 +43,9 @@ std::shared_ptr<V4l2CameraDevice> V4l2CameraDevice::firstCamera() {
     return nullptr;
 }
 
-V4l2CameraDevice::V4l2CameraDevice(const QString &path, const QString &name) : CameraDevice(name), m_path(path) {}
+V4l2CameraDevice::V4l2CameraDevice(const QString &path, const QString &name)
+    : CameraDevice(name), m_path(path) {}
 
-std::unique_ptr<FrameSource> V4l2CameraDevice::open(QString &error) { return V4l2FrameSource::open(m_path, error); }
+std::unique_ptr<FrameSource> V4l2CameraDevice::open(QString &error) {
+    return V4l2FrameSource::open(m_path, error);
+}

@@ -4,12 +4,13 @@
 
 #include <QImage>
 
-#include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <libv4l2.h>
 #include <linux/videodev2.h>
 #include <poll.h>
+
+#include <cerrno>
+#include <chrono>
 
 namespace {
 // A camera that sends nothing for this long is taken as gone.
@@ -44,9 +45,12 @@ std::unique_ptr<V4l2FrameSource> V4l2FrameSource::open(const QString &path, QStr
 }
 
 V4l2FrameSource::V4l2FrameSource(int fd, int width, int height, int bytesPerLine, int frameBytes)
-    : m_fd(fd), m_width(width), m_height(height), m_bytesPerLine(bytesPerLine), m_buffer(frameBytes, Qt::Uninitialized) {}
+    : m_fd(fd), m_width(width), m_height(height), m_bytesPerLine(bytesPerLine),
+      m_buffer(frameBytes, Qt::Uninitialized) {}
 
-V4l2FrameSource::~V4l2FrameSource() { v4l2_close(m_fd); }
+V4l2FrameSource::~V4l2FrameSource() {
+    v4l2_close(m_fd);
+}
 
 std::optional<SampleBuffer> V4l2FrameSource::read(std::stop_token stop, QString &error) {
     using namespace std::chrono;

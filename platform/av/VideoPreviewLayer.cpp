@@ -12,7 +12,9 @@ VideoPreviewLayer::VideoPreviewLayer(const std::shared_ptr<CaptureSession> &sess
     session->addPreview(m_latest);
 }
 
-VideoPreviewLayer::~VideoPreviewLayer() { m_latest->setViewer(nullptr); }
+VideoPreviewLayer::~VideoPreviewLayer() {
+    m_latest->setViewer(nullptr);
+}
 
 void VideoPreviewLayer::paintEvent(QPaintEvent *) {
     QPainter painter(this);
@@ -21,6 +23,7 @@ void VideoPreviewLayer::paintEvent(QPaintEvent *) {
         const QImage image = frame->toImage();
         const QRect target = QRect(QPoint(), image.size().scaled(size(), Qt::KeepAspectRatio));
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target.translated((width() - target.width()) / 2, (height() - target.height()) / 2), image);
+        painter.drawImage(target.translated((width() - target.width()) / 2, (height() - target.height()) / 2),
+                          image);
     }
 }

@@ -46,11 +46,16 @@ public:
 
 QThread::Priority priorityFor(QualityOfService qos) {
     switch (qos) {
-    case QualityOfService::UserInteractive: return QThread::HighestPriority;
-    case QualityOfService::UserInitiated: return QThread::HighPriority;
-    case QualityOfService::Default: return QThread::NormalPriority;
-    case QualityOfService::Utility: return QThread::LowPriority;
-    case QualityOfService::Background: return QThread::LowestPriority;
+    case QualityOfService::UserInteractive:
+        return QThread::HighestPriority;
+    case QualityOfService::UserInitiated:
+        return QThread::HighPriority;
+    case QualityOfService::Default:
+        return QThread::NormalPriority;
+    case QualityOfService::Utility:
+        return QThread::LowPriority;
+    case QualityOfService::Background:
+        return QThread::LowestPriority;
     }
     return QThread::NormalPriority;
 }
@@ -79,7 +84,8 @@ private:
 class SerialQueue final : public DispatchQueue::Impl {
 public:
     explicit SerialQueue(QString label)
-        : Impl(std::move(label)), state(std::make_shared<State>()), worker([state = state] { run(*state); }) {}
+        : Impl(std::move(label)), state(std::make_shared<State>()), worker([state = state] { run(*state); }) {
+    }
     ~SerialQueue() override {
         {
             std::lock_guard lock(state->mutex);
@@ -150,11 +156,17 @@ DispatchQueue &DispatchQueue::global(QualityOfService qos) {
     return queues[static_cast<int>(qos)];
 }
 
-void DispatchQueue::async(Work work) { d->async(std::move(work)); }
+void DispatchQueue::async(Work work) {
+    d->async(std::move(work));
+}
 
-QString DispatchQueue::label() const { return d->label; }
+QString DispatchQueue::label() const {
+    return d->label;
+}
 
-int DispatchQueue::pendingOnMain() { return mainPending.load(); }
+int DispatchQueue::pendingOnMain() {
+    return mainPending.load();
+}
 
 bool DispatchQueue::isMainThread() {
     QCoreApplication *app = QCoreApplication::instance();

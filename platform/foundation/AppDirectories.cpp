@@ -23,7 +23,8 @@ QString AppDirectories::data() {
 }
 
 QString AppDirectories::state() {
-    return resolve("LUMQUIST_STATE_DIR", "XDG_STATE_HOME", QDir::homePath() + QStringLiteral("/.local/state"));
+    return resolve("LUMQUIST_STATE_DIR", "XDG_STATE_HOME",
+                   QDir::homePath() + QStringLiteral("/.local/state"));
 }
 
 QString AppDirectories::runtime() {

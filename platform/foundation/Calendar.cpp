@@ -1,6 +1,8 @@
 #include "Calendar.h"
 
-Calendar Calendar::current() { return {}; }
+Calendar Calendar::current() {
+    return {};
+}
 
 Date Calendar::dateByAdding(Component component, int value, const Date &date) const {
     switch (component) {

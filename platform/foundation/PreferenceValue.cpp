@@ -1,3 +1,5 @@
 #include "PreferenceValue.h"
 
-PreferenceKind kindOf(const PreferenceValue &value) { return static_cast<PreferenceKind>(value.index() + 1); }
+PreferenceKind kindOf(const PreferenceValue &value) {
+    return static_cast<PreferenceKind>(value.index() + 1);
+}

@@ -35,9 +35,13 @@ Statement prepare(sqlite3 *db, const char *sql) {
     return Statement(statement);
 }
 
-int execute(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+int execute(sqlite3 *db, const char *sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
 
-bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+bool isBusy(int rc) {
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
 
 // Text is stored as UTF-8; numbers as SQLite integers or reals; data as a blob.
 void bindValue(sqlite3_stmt *statement, int index, const PreferenceValue &value) {
@@ -61,10 +65,14 @@ void bindValue(sqlite3_stmt *statement, int index, const PreferenceValue &value)
 
 std::optional<PreferenceValue> columnValue(sqlite3_stmt *statement, PreferenceKind kind) {
     switch (kind) {
-    case PreferenceKind::Boolean: return PreferenceValue(sqlite3_column_int64(statement, 1) != 0);
-    case PreferenceKind::Integer: return PreferenceValue(qint64(sqlite3_column_int64(statement, 1)));
-    case PreferenceKind::Float: return PreferenceValue(float(sqlite3_column_double(statement, 1)));
-    case PreferenceKind::Double: return PreferenceValue(sqlite3_column_double(statement, 1));
+    case PreferenceKind::Boolean:
+        return PreferenceValue(sqlite3_column_int64(statement, 1) != 0);
+    case PreferenceKind::Integer:
+        return PreferenceValue(qint64(sqlite3_column_int64(statement, 1)));
+    case PreferenceKind::Float:
+        return PreferenceValue(float(sqlite3_column_double(statement, 1)));
+    case PreferenceKind::Double:
+        return PreferenceValue(sqlite3_column_double(statement, 1));
     case PreferenceKind::Text: {
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 1));
         return PreferenceValue(QString::fromUtf8(text, sqlite3_column_bytes(statement, 1)));
@@ -100,8 +108,8 @@ public:
     static std::unique_ptr<Database> open(const QString &path) {
         sqlite3 *raw = nullptr;
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-        const int rc = sqlite3_open_v2(path.isEmpty() ? ":memory:" : QFile::encodeName(path).constData(), &raw,
-                                       flags, nullptr);
+        const int rc = sqlite3_open_v2(path.isEmpty() ? ":memory:" : QFile::encodeName(path).constData(),
+                                       &raw, flags, nullptr);
         Connection connection(raw);
         if (rc != SQLITE_OK) {
             qCWarning(lcPreferences) << "cannot open" << path << sqlite3_errstr(rc);
@@ -134,7 +142,8 @@ public:
         if (rc == SQLITE_ROW)
             value = columnValue(statement, PreferenceKind(sqlite3_column_int(statement, 0)));
         else if (rc != SQLITE_DONE)
-            qCWarning(lcPreferences) << "cannot read" << key << "from" << path << sqlite3_errmsg(connection.get());
+            qCWarning(lcPreferences) << "cannot read" << key << "from" << path
+                                     << sqlite3_errmsg(connection.get());
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
         return value;
@@ -150,7 +159,8 @@ public:
             bindValue(statement, 3, *value);
         }
         if (sqlite3_step(statement) != SQLITE_DONE)
-            qCWarning(lcPreferences) << "cannot write" << key << "to" << path << sqlite3_errmsg(connection.get());
+            qCWarning(lcPreferences) << "cannot write" << key << "to" << path
+                                     << sqlite3_errmsg(connection.get());
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
     }
@@ -158,7 +168,8 @@ public:
     const QString path;
 
 private:
-    Database(Connection connection, QString path) : path(std::move(path)), connection(std::move(connection)) {}
+    Database(Connection connection, QString path)
+        : path(std::move(path)), connection(std::move(connection)) {}
 
     // Checks the file is a database of ours (a corrupt or foreign file fails here) and migrates it.
     // Answers SQLite's result code.
@@ -179,7 +190,8 @@ private:
         }
         if (!path.isEmpty() && (rc = execute(db, "PRAGMA journal_mode=WAL")) != SQLITE_OK)
             return rc;
-        if ((rc = execute(db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK || (rc = migrate(version)) != SQLITE_OK)
+        if ((rc = execute(db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK ||
+            (rc = migrate(version)) != SQLITE_OK)
             return rc;
         select = prepare(db, "SELECT kind, value FROM preferences WHERE key = ?1");
         upsert = prepare(db, "INSERT INTO preferences(key, kind, value) VALUES (?1, ?2, ?3) "
@@ -315,18 +327,36 @@ std::optional<QByteArray> Preferences::dataForKey(const QString &key) const {
     return std::nullopt;
 }
 
-void Preferences::setBool(const QString &key, bool value) { setObject(key, value); }
-void Preferences::setInteger(const QString &key, qint64 value) { setObject(key, value); }
-void Preferences::setFloat(const QString &key, float value) { setObject(key, value); }
-void Preferences::setDouble(const QString &key, double value) { setObject(key, value); }
-void Preferences::setString(const QString &key, const QString &value) { setObject(key, value); }
-void Preferences::setData(const QString &key, const QByteArray &value) { setObject(key, value); }
-void Preferences::setObject(const QString &key, const PreferenceValue &value) { database->write(key, value); }
-void Preferences::removeObjectForKey(const QString &key) { database->write(key, std::nullopt); }
+void Preferences::setBool(const QString &key, bool value) {
+    setObject(key, value);
+}
+void Preferences::setInteger(const QString &key, qint64 value) {
+    setObject(key, value);
+}
+void Preferences::setFloat(const QString &key, float value) {
+    setObject(key, value);
+}
+void Preferences::setDouble(const QString &key, double value) {
+    setObject(key, value);
+}
+void Preferences::setString(const QString &key, const QString &value) {
+    setObject(key, value);
+}
+void Preferences::setData(const QString &key, const QByteArray &value) {
+    setObject(key, value);
+}
+void Preferences::setObject(const QString &key, const PreferenceValue &value) {
+    database->write(key, value);
+}
+void Preferences::removeObjectForKey(const QString &key) {
+    database->write(key, std::nullopt);
+}
 
 void Preferences::registerDefaults(const QHash<QString, PreferenceValue> &defaults) {
     std::lock_guard lock(defaultsMutex);
     registeredDefaults.insert(defaults);
 }
 
-QString Preferences::path() const { return database->path; }
+QString Preferences::path() const {
+    return database->path;
+}

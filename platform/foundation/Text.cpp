@@ -19,4 +19,6 @@ size_t Text::canonicalHash(const QString &text, size_t seed) {
     return qHash(text.normalized(QString::NormalizationForm_D), seed);
 }
 
-QString Text::lowercased(const QString &text) { return text.toLower(); }
+QString Text::lowercased(const QString &text) {
+    return text.toLower();
+}

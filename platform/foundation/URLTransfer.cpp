@@ -56,7 +56,9 @@ URLTransfer::URLTransfer(const QByteArray &url, const char *protocols, qint64 ma
 
 URLTransfer::~URLTransfer() = default;
 
-void *URLTransfer::handle() const { return d->curl.get(); }
+void *URLTransfer::handle() const {
+    return d->curl.get();
+}
 
 int URLTransfer::perform() {
     if (!d->curl)

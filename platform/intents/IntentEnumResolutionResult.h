@@ -13,18 +13,15 @@ public:
     qint64 resolvedValue() const { return value; }
 
 protected:
-    template <class Self>
-    static Self successWithResolvedValue(qint64 resolvedValue) {
+    template <class Self> static Self successWithResolvedValue(qint64 resolvedValue) {
         return make<Self>(Resolution::success, resolvedValue);
     }
-    template <class Self>
-    static Self confirmationRequiredWithValueToConfirm(qint64 valueToConfirm) {
+    template <class Self> static Self confirmationRequiredWithValueToConfirm(qint64 valueToConfirm) {
         return make<Self>(Resolution::confirmationRequired, valueToConfirm);
     }
 
 private:
-    template <class Self>
-    static Self make(Resolution resolution, qint64 value) {
+    template <class Self> static Self make(Resolution resolution, qint64 value) {
         Self result;
         result.kind = resolution;
         result.value = value;

@@ -7,8 +7,7 @@
 
 // An enumeration of an intent definition, kept as its raw integer: Cases names the values
 // 0 to maxRawValue, which are the only raw values it accepts.
-template <class Cases, qint64 maxRawValue>
-class IntentEnumeration : public Cases {
+template <class Cases, qint64 maxRawValue> class IntentEnumeration : public Cases {
 public:
     using Case = typename Cases::Case;
 

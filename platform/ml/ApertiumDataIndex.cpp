@@ -26,7 +26,8 @@ std::optional<ModelFile> describe(const QString &folder, const QString &path) {
 
 std::variant<ModelIndex, QString> ApertiumDataIndex::generate(const QString &dataFolder) {
     const QString folder = QFileInfo(dataFolder).canonicalFilePath();
-    const QStringList modeFiles = QDir(folder + QStringLiteral("/modes")).entryList({QStringLiteral("*.mode")}, QDir::Files, QDir::Name);
+    const QStringList modeFiles = QDir(folder + QStringLiteral("/modes"))
+                                      .entryList({QStringLiteral("*.mode")}, QDir::Files, QDir::Name);
     if (folder.isEmpty() || modeFiles.isEmpty())
         return QStringLiteral("The model repository \"%1\" holds no translation modes.").arg(dataFolder);
 

@@ -8,16 +8,17 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <signal.h>
+
 #include <atomic>
 #include <mutex>
-
-#include <signal.h>
 
 namespace {
 
 // One mode's pipeline and the worker that alone touches it.
 struct Slot {
-    explicit Slot(const QString &modeFile) : modeFile(modeFile), queue(std::make_unique<DispatchQueue>(modeFile)) {}
+    explicit Slot(const QString &modeFile)
+        : modeFile(modeFile), queue(std::make_unique<DispatchQueue>(modeFile)) {}
 
     const QString modeFile;
     std::unique_ptr<ApertiumPipeline> pipeline; // on the queue only
@@ -70,7 +71,8 @@ public:
             auto stages = ApertiumMode::load(slot.modeFile, modelFolder);
             if (const QString *problem = std::get_if<QString>(&stages))
                 return *problem;
-            slot.pipeline = std::make_unique<ApertiumPipeline>(std::get<QList<PipelineStage>>(stages), timeout);
+            slot.pipeline =
+                std::make_unique<ApertiumPipeline>(std::get<QList<PipelineStage>>(stages), timeout);
         }
         for (QString &paragraph : paragraphs) {
             if (stopping)
@@ -121,7 +123,7 @@ public:
             }
             Slot *raw = slot.get();
             raw->queue->async([raw] { raw->pipeline.reset(); }); // processes end on their own thread
-            raw->queue.reset();                                   // runs what is queued, then joins
+            raw->queue.reset();                                  // runs what is queued, then joins
         }
     }
 
@@ -138,12 +140,18 @@ ApertiumEngine &ApertiumEngine::shared() {
 
 ApertiumEngine::ApertiumEngine(std::chrono::milliseconds timeout) : d(std::make_shared<Impl>(timeout)) {}
 
-ApertiumEngine::~ApertiumEngine() { d->shutDown(); }
+ApertiumEngine::~ApertiumEngine() {
+    d->shutDown();
+}
 
 void ApertiumEngine::translate(const QString &text, const QStringList &chain, Completion completion) {
     d->step(text.split(u'\n'), chain, std::move(completion));
 }
 
-QList<qint64> ApertiumEngine::processIds(const QString &modeFile) const { return d->processIds(modeFile); }
+QList<qint64> ApertiumEngine::processIds(const QString &modeFile) const {
+    return d->processIds(modeFile);
+}
 
-void ApertiumEngine::shutDown() { d->shutDown(); }
+void ApertiumEngine::shutDown() {
+    d->shutDown();
+}

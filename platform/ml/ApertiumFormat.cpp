@@ -31,7 +31,9 @@ QString ApertiumFormat::unescape(const QString &stream) {
     return text;
 }
 
-QString ApertiumFormat::block(const QString &text) { return escape(text) + QStringLiteral(".[]"); }
+QString ApertiumFormat::block(const QString &text) {
+    return escape(text) + QStringLiteral(".[]");
+}
 
 QString ApertiumFormat::text(const QString &translatedBlock) {
     QString stream = translatedBlock;

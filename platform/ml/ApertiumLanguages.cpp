@@ -22,9 +22,10 @@ std::optional<QString> ApertiumLanguages::code(const QString &engineCode) {
     };
     if (const auto it = codes.constFind(engineCode); it != codes.cend())
         return *it;
-    static const QStringList ours = QStringLiteral("ar zh cs da nl en fi fr de el he hi hu id it ja ko no pl pt ro ru "
-                                                   "sk es sv th tr")
-                                        .split(u' ');
+    static const QStringList ours =
+        QStringLiteral("ar zh cs da nl en fi fr de el he hi hu id it ja ko no pl pt ro ru "
+                       "sk es sv th tr")
+            .split(u' ');
     if (ours.contains(engineCode))
         return engineCode;
     return std::nullopt;

@@ -9,11 +9,18 @@
 
 namespace {
 
-const QStringList enginePrograms = {
-    QStringLiteral("lt-proc"),           QStringLiteral("cg-proc"),           QStringLiteral("apertium-tagger"),
-    QStringLiteral("apertium-pretransfer"), QStringLiteral("apertium-transfer"), QStringLiteral("apertium-interchunk"),
-    QStringLiteral("apertium-postchunk"), QStringLiteral("lrx-proc"),         QStringLiteral("lsx-proc"),
-    QStringLiteral("rtx-proc"),          QStringLiteral("apertium-anaphora"), QStringLiteral("apertium-posttransfer")};
+const QStringList enginePrograms = {QStringLiteral("lt-proc"),
+                                    QStringLiteral("cg-proc"),
+                                    QStringLiteral("apertium-tagger"),
+                                    QStringLiteral("apertium-pretransfer"),
+                                    QStringLiteral("apertium-transfer"),
+                                    QStringLiteral("apertium-interchunk"),
+                                    QStringLiteral("apertium-postchunk"),
+                                    QStringLiteral("lrx-proc"),
+                                    QStringLiteral("lsx-proc"),
+                                    QStringLiteral("rtx-proc"),
+                                    QStringLiteral("apertium-anaphora"),
+                                    QStringLiteral("apertium-posttransfer")};
 
 // Splits one stage into words: '…' and "…" quote, anything else splits at blanks.
 std::variant<QStringList, QString> words(const QString &stage) {
@@ -46,17 +53,21 @@ std::variant<QStringList, QString> words(const QString &stage) {
 
 } // namespace
 
-std::variant<QList<PipelineStage>, QString> ApertiumMode::load(const QString &modeFile, const QString &modelFolder) {
+std::variant<QList<PipelineStage>, QString> ApertiumMode::load(const QString &modeFile,
+                                                               const QString &modelFolder) {
     QFile file(modeFile);
     if (file.size() > 64 * 1024 || !file.open(QIODevice::ReadOnly))
         return QStringLiteral("Cannot read the mode file \"%1\".").arg(QFileInfo(modeFile).fileName());
     return parse(QString::fromUtf8(file.readAll()), modelFolder);
 }
 
-std::variant<QList<PipelineStage>, QString> ApertiumMode::parse(const QString &pipeline, const QString &modelFolder) {
+std::variant<QList<PipelineStage>, QString> ApertiumMode::parse(const QString &pipeline,
+                                                                const QString &modelFolder) {
     static const QRegularExpression option(QStringLiteral("^-[A-Za-z]{1,3}$"));
     const QString folder = QFileInfo(modelFolder).canonicalFilePath();
-    const auto unusable = [](const QString &why) { return QStringLiteral("The translation mode has %1.").arg(why); };
+    const auto unusable = [](const QString &why) {
+        return QStringLiteral("The translation mode has %1.").arg(why);
+    };
     if (folder.isEmpty())
         return unusable(QStringLiteral("no model folder"));
     if (pipeline.contains(u'`') || pipeline.contains(QStringLiteral("$(")) || pipeline.contains(u';') ||

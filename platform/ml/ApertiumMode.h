@@ -21,6 +21,8 @@ public:
     ApertiumMode() = delete;
 
     // The stages, or a description of why the file cannot be used.
-    static std::variant<QList<PipelineStage>, QString> load(const QString &modeFile, const QString &modelFolder);
-    static std::variant<QList<PipelineStage>, QString> parse(const QString &pipeline, const QString &modelFolder);
+    static std::variant<QList<PipelineStage>, QString> load(const QString &modeFile,
+                                                            const QString &modelFolder);
+    static std::variant<QList<PipelineStage>, QString> parse(const QString &pipeline,
+                                                             const QString &modelFolder);
 };

@@ -8,7 +8,9 @@
 ApertiumPipeline::ApertiumPipeline(QList<PipelineStage> stages, std::chrono::milliseconds timeout)
     : stages(std::move(stages)), timeout(timeout) {}
 
-ApertiumPipeline::~ApertiumPipeline() { stop(); }
+ApertiumPipeline::~ApertiumPipeline() {
+    stop();
+}
 
 bool ApertiumPipeline::isRunning() const {
     return !processes.empty() && std::all_of(processes.cbegin(), processes.cend(), [](const auto &process) {
@@ -84,7 +86,8 @@ ApertiumPipeline::Result ApertiumPipeline::translateBlock(const QString &text) {
         }
         if (deadline.hasExpired()) {
             stop();
-            return Failed{QStringLiteral("The translation engine took longer than %1 s.").arg(timeout.count() / 1000.0)};
+            return Failed{QStringLiteral("The translation engine took longer than %1 s.")
+                              .arg(timeout.count() / 1000.0)};
         }
         // Writing and reading take turns, so that a long block cannot fill the pipes both ways; the
         // waits are short, so that a stage dying upstream is noticed while the last one still waits.

@@ -8,7 +8,8 @@
 #include <cmath>
 
 ApertiumTranslator::ApertiumTranslator(TranslateLanguage source, TranslateLanguage target, ModelStore store,
-                                       QString repositoryURL, ModelRepository::Limits limits, ApertiumEngine &engine)
+                                       QString repositoryURL, ModelRepository::Limits limits,
+                                       ApertiumEngine &engine)
     : source(source.rawValue()), target(target.rawValue()), store(std::move(store)),
       repositoryURL(std::move(repositoryURL)), limits(limits), engine(engine) {}
 
@@ -16,7 +17,8 @@ void ApertiumTranslator::downloadModelIfNeeded(const ModelDownloadConditions &, 
                                                DownloadProgress progress) {
     // The conditions mean nothing on a desktop: no metered network, no background download service.
     DispatchQueue::global(QualityOfService::UserInitiated)
-        .async([translator = *this, completion = std::move(completion), progress = std::move(progress)]() mutable {
+        .async([translator = *this, completion = std::move(completion),
+                progress = std::move(progress)]() mutable {
             const auto report = [progress, lastPercent = -1](double fraction) mutable {
                 const int percent = int(std::floor(fraction * 100));
                 if (!progress || percent == lastPercent)
@@ -25,7 +27,8 @@ void ApertiumTranslator::downloadModelIfNeeded(const ModelDownloadConditions &, 
                 DispatchQueue::main().async([progress, fraction] { progress(fraction); });
             };
             std::optional<QString> error = translator.ensureModels(report);
-            DispatchQueue::main().async([error = std::move(error), completion = std::move(completion)] { completion(error); });
+            DispatchQueue::main().async(
+                [error = std::move(error), completion = std::move(completion)] { completion(error); });
         });
 }
 
@@ -88,7 +91,9 @@ std::optional<QStringList> ApertiumTranslator::chainFiles() const {
 void ApertiumTranslator::translate(const QString &text, TranslationCompletion completion) {
     const std::optional<QStringList> files = chainFiles();
     if (!files) {
-        completion(std::nullopt, QStringLiteral("No installed translation leads from \"%1\" to \"%2\".").arg(source, target));
+        completion(
+            std::nullopt,
+            QStringLiteral("No installed translation leads from \"%1\" to \"%2\".").arg(source, target));
         return;
     }
     engine.translate(text, *files, std::move(completion));

@@ -125,7 +125,8 @@ Ink findInk(const QImage &gray, int threshold) {
         c.right = std::max(c.right, run.x1);
         c.top = std::min(c.top, run.y);
         c.bottom = std::max(c.bottom, run.y);
-        c.touchesEdge = c.touchesEdge || run.x0 == 0 || run.x1 == width - 1 || run.y == 0 || run.y == height - 1;
+        c.touchesEdge =
+            c.touchesEdge || run.x0 == 0 || run.x1 == width - 1 || run.y == 0 || run.y == height - 1;
     }
 
     // The paper's grey: the median of what is not ink.
@@ -143,7 +144,9 @@ Ink findInk(const QImage &gray, int threshold) {
 
 // Text ink only: patches cut by the frame's edge (a neighbouring page, a shadow) and patches
 // taller than a quarter of the page (rules, a finger) would make empty rows look full.
-bool isText(const Component &c, int pageHeight) { return !c.touchesEdge && c.bottom - c.top + 1 <= pageHeight / 4; }
+bool isText(const Component &c, int pageHeight) {
+    return !c.touchesEdge && c.bottom - c.top + 1 <= pageHeight / 4;
+}
 
 std::vector<TextRow> findRows(const Ink &ink, int height, std::vector<long> &rowInk) {
     rowInk.assign(size_t(height), 0);
@@ -212,7 +215,8 @@ std::vector<int> partition(const std::vector<TextRow> &rows, int bands, int minR
             for (int j = (k - 1) * minRows; j <= i - minRows; ++j) {
                 if (best[size_t(k - 1)][size_t(j)] == none)
                     continue;
-                const long dearest = std::max(best[size_t(k - 1)][size_t(j)], prefix[size_t(i)] - prefix[size_t(j)]);
+                const long dearest =
+                    std::max(best[size_t(k - 1)][size_t(j)], prefix[size_t(i)] - prefix[size_t(j)]);
                 if (dearest < best[size_t(k)][size_t(i)]) {
                     best[size_t(k)][size_t(i)] = dearest;
                     from[size_t(k)][size_t(i)] = j;
@@ -245,10 +249,12 @@ int cutBetween(const TextRow &above, const TextRow &below, const std::vector<lon
 
 BandCutter::BandCutter(int maxBands) : BandCutter(maxBands, Settings{}) {}
 
-BandCutter::BandCutter(int maxBands, Settings settings) : maxBands(std::max(1, maxBands)), settings(settings) {}
+BandCutter::BandCutter(int maxBands, Settings settings)
+    : maxBands(std::max(1, maxBands)), settings(settings) {}
 
 QList<BandCutter::Band> BandCutter::cut(const QImage &page) const {
-    const QImage gray = page.format() == QImage::Format_Grayscale8 ? page : page.convertToFormat(QImage::Format_Grayscale8);
+    const QImage gray =
+        page.format() == QImage::Format_Grayscale8 ? page : page.convertToFormat(QImage::Format_Grayscale8);
     const QList<Band> whole{{0, gray}};
     if (maxBands < 2 || gray.isNull())
         return whole;
@@ -260,7 +266,7 @@ QList<BandCutter::Band> BandCutter::cut(const QImage &page) const {
     std::vector<TextRow> rows = findRows(ink, height, rowInk);
     const int typical = priceRows(rows);
     const int minRows = std::max(1, typical > settings.largeRowHeight ? settings.minRowsPerLargeBand
-                                                                       : settings.minRowsPerBand);
+                                                                      : settings.minRowsPerBand);
     const int bandCount = std::min(maxBands, int(rows.size()) / minRows);
     if (bandCount < 2)
         return whole;
@@ -276,7 +282,8 @@ QList<BandCutter::Band> BandCutter::cut(const QImage &page) const {
         if (c.bottom - c.top + 1 > height / 4)
             continue;
         const int doubledCentre = c.top + c.bottom;
-        c.band = int(std::upper_bound(cuts.begin() + 1, cuts.end() - 1, doubledCentre / 2) - cuts.begin()) - 1;
+        c.band =
+            int(std::upper_bound(cuts.begin() + 1, cuts.end() - 1, doubledCentre / 2) - cuts.begin()) - 1;
         bandTop[size_t(c.band)] = std::min(bandTop[size_t(c.band)], c.top);
         bandBottom[size_t(c.band)] = std::max(bandBottom[size_t(c.band)], c.bottom);
     }

@@ -1,9 +1,10 @@
 #include "LanguageDetection.h"
 
 // The detector's header uses the C standard library's types without including it.
+// clang-format off
 #include <cstdio>
-
 #include <cld2/public/compact_lang_det.h>
+// clang-format on
 #include <malloc.h>
 
 #include <mutex>
@@ -34,9 +35,9 @@ DetectedLanguage LanguageDetection::detect(const QString &text) {
     int percent3[3] = {};
     int textBytes = 0;
     // QString's UTF-8 is valid by construction, as the detector requires.
-    const CLD2::Language language = CLD2::DetectLanguageSummary(utf8.constData(), int(utf8.size()),
-                                                                /*is_plain_text=*/true, top3, percent3,
-                                                                &textBytes, &reliable);
+    const CLD2::Language language =
+        CLD2::DetectLanguageSummary(utf8.constData(), int(utf8.size()),
+                                    /*is_plain_text=*/true, top3, percent3, &textBytes, &reliable);
     // Without any evidence (digits, symbols, a word or two it does not know) the detector still
     // names its default language, with a share of 0 %.
     if (language == CLD2::UNKNOWN_LANGUAGE || language == CLD2::TG_UNKNOWN_LANGUAGE || percent3[0] == 0)

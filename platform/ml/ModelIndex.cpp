@@ -87,7 +87,8 @@ QByteArray ModelIndex::toJson() const {
         models.insert(it.key(), QJsonObject{{QStringLiteral("modes"), QJsonArray::fromStringList(it->modes)},
                                             {QStringLiteral("files"), files}});
     }
-    return QJsonDocument(QJsonObject{{QStringLiteral("version"), 1}, {QStringLiteral("models"), models}}).toJson();
+    return QJsonDocument(QJsonObject{{QStringLiteral("version"), 1}, {QStringLiteral("models"), models}})
+        .toJson();
 }
 
 std::optional<ModelEntry> ModelIndex::model(const QString &code) const {
@@ -107,6 +108,7 @@ bool ModelIndex::isSafeRelativePath(const QString &path) {
 }
 
 bool ModelIndex::isModeName(const QString &name) {
-    static const QRegularExpression pattern(QStringLiteral("^[a-z]{2,3}(_[A-Za-z]+)?-[a-z]{2,3}(_[A-Za-z]+)?$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^[a-z]{2,3}(_[A-Za-z]+)?-[a-z]{2,3}(_[A-Za-z]+)?$"));
     return pattern.match(name).hasMatch();
 }

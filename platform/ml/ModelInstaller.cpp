@@ -32,8 +32,8 @@ std::optional<QString> ModelInstaller::install(const ModelStore &store, const Mo
         done += file.size;
     }
     for (const QString &mode : entry.modes) {
-        const auto stages = ApertiumMode::load(incoming.filePath(QStringLiteral("modes/%1.mode").arg(mode)),
-                                               incoming.path());
+        const auto stages =
+            ApertiumMode::load(incoming.filePath(QStringLiteral("modes/%1.mode").arg(mode)), incoming.path());
         if (const QString *problem = std::get_if<QString>(&stages))
             return *problem;
     }

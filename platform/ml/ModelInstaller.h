@@ -20,5 +20,6 @@ public:
 
     // Blocking; none on success (also when another installation of the code finished first).
     static std::optional<QString> install(const ModelStore &store, const ModelRepository &repository,
-                                          const QString &code, const ModelEntry &entry, const Progress &progress = {});
+                                          const QString &code, const ModelEntry &entry,
+                                          const Progress &progress = {});
 };

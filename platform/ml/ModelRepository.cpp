@@ -34,7 +34,8 @@ std::optional<QString> transfer(const QUrl &url, const ModelRepository::Limits &
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectTimeout.count()));
     // A stall is less than one byte a second over the whole stall time.
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, long(std::max<qint64>(1, limits.stallTimeout.count() / 1000)));
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME,
+                     long(std::max<qint64>(1, limits.stallTimeout.count() / 1000)));
     const int code = transfer.perform();
     if (code == CURLE_OK)
         return std::nullopt;
@@ -43,7 +44,9 @@ std::optional<QString> transfer(const QUrl &url, const ModelRepository::Limits &
 
 } // namespace
 
-void ModelRepository::cancelTransfers() { ++cancellations; }
+void ModelRepository::cancelTransfers() {
+    ++cancellations;
+}
 
 QString ModelRepository::configuredURL() {
     const std::optional<QString> url = Preferences::standard().stringForKey(urlKey);
@@ -69,12 +72,11 @@ std::variant<ModelIndex, QString> ModelRepository::fetchIndex() const {
             return ApertiumDataIndex::generate(folder);
     }
     QByteArray json;
-    const std::optional<QString> error =
-        transfer(base.resolved(QUrl(QStringLiteral("index.json"))), limits, maximumIndexBytes,
-                 [&json](const char *data, size_t size) {
-                     json.append(data, qsizetype(size));
-                     return json.size() <= maximumIndexBytes;
-                 });
+    const std::optional<QString> error = transfer(base.resolved(QUrl(QStringLiteral("index.json"))), limits,
+                                                  maximumIndexBytes, [&json](const char *data, size_t size) {
+                                                      json.append(data, qsizetype(size));
+                                                      return json.size() <= maximumIndexBytes;
+                                                  });
     if (error)
         return *error;
     return ModelIndex::parse(json);
@@ -90,16 +92,16 @@ std::optional<QString> ModelRepository::fetchFile(const ModelFile &file, const Q
         return QStringLiteral("Cannot write \"%1\".").arg(destination);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 count = 0;
-    std::optional<QString> error = transfer(base.resolved(QUrl(file.path)), limits, file.size + 1,
-                                            [&](const char *data, size_t size) {
-                                                count += qint64(size);
-                                                if (count > file.size)
-                                                    return false;
-                                                hash.addData(QByteArrayView(data, qsizetype(size)));
-                                                if (received)
-                                                    received(count);
-                                                return output.write(data, qint64(size)) == qint64(size);
-                                            });
+    std::optional<QString> error =
+        transfer(base.resolved(QUrl(file.path)), limits, file.size + 1, [&](const char *data, size_t size) {
+            count += qint64(size);
+            if (count > file.size)
+                return false;
+            hash.addData(QByteArrayView(data, qsizetype(size)));
+            if (received)
+                received(count);
+            return output.write(data, qint64(size)) == qint64(size);
+        });
     output.close();
     if (!error && count != file.size)
         error = QStringLiteral("The model file \"%1\" arrived with %2 of its %3 bytes.")

@@ -5,11 +5,15 @@
 #include <QDir>
 #include <QRegularExpression>
 
-QString ModelStore::defaultRoot() { return AppDirectories::data() + QStringLiteral("/models"); }
+QString ModelStore::defaultRoot() {
+    return AppDirectories::data() + QStringLiteral("/models");
+}
 
 ModelStore::ModelStore(QString root) : rootPath(std::move(root)) {}
 
-QString ModelStore::folder(const QString &code) const { return rootPath + u'/' + code; }
+QString ModelStore::folder(const QString &code) const {
+    return rootPath + u'/' + code;
+}
 
 QStringList ModelStore::installedCodes() const {
     QStringList codes;
@@ -35,7 +39,9 @@ QHash<QString, QString> ModelStore::installedModes() const {
     return modes;
 }
 
-bool ModelStore::isInstalled(const QString &code) const { return isValidCode(code) && QDir(folder(code)).exists(); }
+bool ModelStore::isInstalled(const QString &code) const {
+    return isValidCode(code) && QDir(folder(code)).exists();
+}
 
 std::optional<QString> ModelStore::remove(const QString &code) const {
     if (!isInstalled(code))

@@ -13,12 +13,14 @@ QSet<TranslateRemoteModel> OnDeviceModelManager::downloadedTranslateModels() {
     return models;
 }
 
-void OnDeviceModelManager::deleteDownloadedModel(const TranslateRemoteModel &model, DeletionCompletion completion) {
+void OnDeviceModelManager::deleteDownloadedModel(const TranslateRemoteModel &model,
+                                                 DeletionCompletion completion) {
     // Off the main thread: a model is many files.
     DispatchQueue::global(QualityOfService::UserInitiated)
-        .async([store = store, code = model.language.rawValue(), completion = std::move(completion)]() mutable {
-            std::optional<QString> error = store.remove(code);
-            DispatchQueue::main().async(
-                [error = std::move(error), completion = std::move(completion)] { completion(error); });
-        });
+        .async(
+            [store = store, code = model.language.rawValue(), completion = std::move(completion)]() mutable {
+                std::optional<QString> error = store.remove(code);
+                DispatchQueue::main().async(
+                    [error = std::move(error), completion = std::move(completion)] { completion(error); });
+            });
 }

@@ -9,7 +9,8 @@
 
 #include <mutex>
 
-OnDeviceTranslationKit::OnDeviceTranslationKit() : OnDeviceTranslationKit(Options{}, ApertiumEngine::shared()) {
+OnDeviceTranslationKit::OnDeviceTranslationKit()
+    : OnDeviceTranslationKit(Options{}, ApertiumEngine::shared()) {
     // The app's work ends with the application object: downloads under way fail at once instead of
     // holding up the exit, and the pipelines end while their threads can still be joined.
     static std::once_flag once;
@@ -36,7 +37,8 @@ std::shared_ptr<LanguageIdentifier> OnDeviceTranslationKit::languageIdentifier()
 std::shared_ptr<Translator> OnDeviceTranslationKit::translator(const TranslateLanguage &source,
                                                                const TranslateLanguage &target) {
     // The repository is read afresh, so that a changed preference counts from the next download.
-    const QString repository = options.repositoryURL.isEmpty() ? ModelRepository::configuredURL() : options.repositoryURL;
+    const QString repository =
+        options.repositoryURL.isEmpty() ? ModelRepository::configuredURL() : options.repositoryURL;
     return std::make_shared<ApertiumTranslator>(source, target, store(), repository, options.limits, engine);
 }
 

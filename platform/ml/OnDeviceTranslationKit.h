@@ -20,7 +20,8 @@ public:
     OnDeviceTranslationKit(Options options, ApertiumEngine &engine);
 
     std::shared_ptr<LanguageIdentifier> languageIdentifier() override;
-    std::shared_ptr<Translator> translator(const TranslateLanguage &source, const TranslateLanguage &target) override;
+    std::shared_ptr<Translator> translator(const TranslateLanguage &source,
+                                           const TranslateLanguage &target) override;
     std::shared_ptr<ModelManager> modelManager() override;
 
 private:

@@ -84,11 +84,12 @@ QImage grayImage(Pix *pix) {
 std::pair<PixPtr, QTransform> straightened(Pix *pix) {
     const PixPtr binary(pixConvertTo1(pix, 130));
     l_float32 degrees = 0, confidence = 0;
-    if (!binary || pixFindSkew(binary.get(), &degrees, &confidence) != 0 || confidence < kMinSkewConfidence
-        || std::abs(degrees) < kMinSkewDegrees)
+    if (!binary || pixFindSkew(binary.get(), &degrees, &confidence) != 0 || confidence < kMinSkewConfidence ||
+        std::abs(degrees) < kMinSkewDegrees)
         return {};
     // Rotates about the centre, clockwise for a positive angle, keeping the size.
-    PixPtr rotated(pixRotate(pix, float(qDegreesToRadians(degrees)), L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
+    PixPtr rotated(
+        pixRotate(pix, float(qDegreesToRadians(degrees)), L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
     if (!rotated)
         return {};
     const QPointF centre(pixGetWidth(pix) / 2.0, pixGetHeight(pix) / 2.0);
@@ -98,8 +99,8 @@ std::pair<PixPtr, QTransform> straightened(Pix *pix) {
 }
 
 // Whole pixels, so that frames united from others contain them exactly.
-QRectF frameOf(const tesseract::PageIterator &iterator, tesseract::PageIteratorLevel level, const QTransform &toPage,
-               const QRect &bounds) {
+QRectF frameOf(const tesseract::PageIterator &iterator, tesseract::PageIteratorLevel level,
+               const QTransform &toPage, const QRect &bounds) {
     int left = 0, top = 0, right = 0, bottom = 0;
     iterator.BoundingBox(level, &left, &top, &right, &bottom);
     return QRectF(toPage.mapRect(QRect(left, top, right - left, bottom - top)) & bounds);
@@ -149,11 +150,11 @@ public:
         const QByteArray folder = modelFolder.toLocal8Bit();
         // The word lists changed no character on the development crops; left out, the model loads
         // in about two thirds of the time.
-        const std::vector<std::string> names{"load_system_dawg", "load_freq_dawg", "load_punc_dawg", "load_number_dawg"};
+        const std::vector<std::string> names{"load_system_dawg", "load_freq_dawg", "load_punc_dawg",
+                                             "load_number_dawg"};
         const std::vector<std::string> values(names.size(), "0");
-        if (candidate->Init(folder.isEmpty() ? nullptr : folder.constData(), kModel, tesseract::OEM_LSTM_ONLY, nullptr,
-                            0, &names, &values, false)
-            != 0) {
+        if (candidate->Init(folder.isEmpty() ? nullptr : folder.constData(), kModel, tesseract::OEM_LSTM_ONLY,
+                            nullptr, 0, &names, &values, false) != 0) {
             loadError = QStringLiteral("no model data for \"%1\"%2")
                             .arg(QLatin1String(kModel),
                                  modelFolder.isEmpty() ? QString() : QStringLiteral(" in ") + modelFolder);
@@ -175,8 +176,8 @@ public:
     std::atomic<bool> ready{false};
 
     // Reads one prepared page or band; frames go through toPage into the page's pixels.
-    TesseractTextRecognizer::Outcome read(Pix *pix, const QTransform &toPage, const QRect &bounds, const Tickets &tickets,
-                 std::uint64_t ticket) {
+    TesseractTextRecognizer::Outcome read(Pix *pix, const QTransform &toPage, const QRect &bounds,
+                                          const Tickets &tickets, std::uint64_t ticket) {
         if (const std::optional<QString> error = load())
             return {std::nullopt, error};
         struct Watch {
@@ -256,7 +257,9 @@ private:
     std::optional<QString> loadError;
 };
 
-int TesseractTextRecognizer::defaultEngineCount() { return std::clamp(usableCores() - 1, 1, kMaxEngines); }
+int TesseractTextRecognizer::defaultEngineCount() {
+    return std::clamp(usableCores() - 1, 1, kMaxEngines);
+}
 
 TesseractTextRecognizer::TesseractTextRecognizer(const QString &modelFolder, int engineCount)
     : tickets(std::make_shared<Tickets>()) {
@@ -264,7 +267,8 @@ TesseractTextRecognizer::TesseractTextRecognizer(const QString &modelFolder, int
     for (int i = 0; i < count; ++i)
         engines.push_back(std::make_unique<Engine>(modelFolder, i == 0));
     for (int i = 1; i < count; ++i)
-        helpers.push_back(std::make_unique<DispatchQueue>(QStringLiteral("lumquist.ml.textrecognizer.%1").arg(i)));
+        helpers.push_back(
+            std::make_unique<DispatchQueue>(QStringLiteral("lumquist.ml.textrecognizer.%1").arg(i)));
     queue = std::make_unique<DispatchQueue>(QStringLiteral("lumquist.ml.textrecognizer"));
     // The first engine loads now, and the others each on its own worker once it has: the first
     // frames are read as soon as one engine could read them, even on a busy machine, and the
@@ -283,13 +287,18 @@ TesseractTextRecognizer::~TesseractTextRecognizer() {
     helpers.clear();
 }
 
-int TesseractTextRecognizer::engineCount() const { return int(engines.size()); }
-
-int TesseractTextRecognizer::readyEngines() const {
-    return int(std::count_if(engines.begin(), engines.end(), [](const auto &engine) { return engine->ready.load(); }));
+int TesseractTextRecognizer::engineCount() const {
+    return int(engines.size());
 }
 
-void TesseractTextRecognizer::cancel() { tickets->cancelledBelow.store(tickets->next.load()); }
+int TesseractTextRecognizer::readyEngines() const {
+    return int(std::count_if(engines.begin(), engines.end(),
+                             [](const auto &engine) { return engine->ready.load(); }));
+}
+
+void TesseractTextRecognizer::cancel() {
+    tickets->cancelledBelow.store(tickets->next.load());
+}
 
 void TesseractTextRecognizer::process(const QImage &image, Completion completion) {
     const std::uint64_t ticket = tickets->next.fetch_add(1);
@@ -313,7 +322,8 @@ void TesseractTextRecognizer::process(const QImage &image, Completion completion
     });
 }
 
-TesseractTextRecognizer::Outcome TesseractTextRecognizer::recognize(const QImage &image, std::uint64_t ticket) {
+TesseractTextRecognizer::Outcome TesseractTextRecognizer::recognize(const QImage &image,
+                                                                    std::uint64_t ticket) {
     const double cpuStart = threadCpuMs();
     PixPtr pix = grayPix(image);
     if (!pix)
@@ -350,12 +360,14 @@ TesseractTextRecognizer::Outcome TesseractTextRecognizer::recognize(const QImage
     std::vector<Outcome> outcomes(size_t(bands.size()));
     std::latch helped(bands.size() - 1);
     for (qsizetype band = 1; band < bands.size(); ++band)
-        helpers[helping[size_t(band - 1)] - 1]->async([&, band, engine = engines[helping[size_t(band - 1)]].get()] {
-            outcomes[size_t(band)] = pixes[size_t(band)]
-                                         ? engine->read(pixes[size_t(band)].get(), toPage(int(band)), bounds, *tickets, ticket)
-                                         : Outcome{std::nullopt, QStringLiteral("the image could not be converted")};
-            helped.count_down();
-        });
+        helpers[helping[size_t(band - 1)] - 1]->async(
+            [&, band, engine = engines[helping[size_t(band - 1)]].get()] {
+                outcomes[size_t(band)] =
+                    pixes[size_t(band)]
+                        ? engine->read(pixes[size_t(band)].get(), toPage(int(band)), bounds, *tickets, ticket)
+                        : Outcome{std::nullopt, QStringLiteral("the image could not be converted")};
+                helped.count_down();
+            });
     outcomes[0] = pixes[0] ? engines.front()->read(pixes[0].get(), toPage(0), bounds, *tickets, ticket)
                            : Outcome{std::nullopt, QStringLiteral("the image could not be converted")};
     helped.wait();

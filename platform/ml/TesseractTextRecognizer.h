@@ -9,8 +9,8 @@
 class DispatchQueue;
 
 // The on-device recognizer: a small pool of engines, each loaded once when the recognizer is made
-// (the first, then the others at once) and each used by one worker thread only. A page is cut between its rows of text
-// into as many bands as there are engines, the bands are read at once, and their results are
+// (the first, then the others at once) and each used by one worker thread only. A page is cut between its
+// rows of text into as many bands as there are engines, the bands are read at once, and their results are
 // joined in reading order.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:

@@ -12,7 +12,9 @@ public:
     const QString &rawValue() const { return code; }
 
     friend bool operator==(const TranslateLanguage &, const TranslateLanguage &) = default;
-    friend size_t qHash(const TranslateLanguage &language, size_t seed = 0) { return qHash(language.code, seed); }
+    friend size_t qHash(const TranslateLanguage &language, size_t seed = 0) {
+        return qHash(language.code, seed);
+    }
 
 private:
     QString code;

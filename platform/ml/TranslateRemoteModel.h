@@ -7,5 +7,7 @@ struct TranslateRemoteModel {
     TranslateLanguage language;
 
     friend bool operator==(const TranslateRemoteModel &, const TranslateRemoteModel &) = default;
-    friend size_t qHash(const TranslateRemoteModel &model, size_t seed = 0) { return qHash(model.language, seed); }
+    friend size_t qHash(const TranslateRemoteModel &model, size_t seed = 0) {
+        return qHash(model.language, seed);
+    }
 };

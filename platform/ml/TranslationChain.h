@@ -12,5 +12,6 @@ class TranslationChain {
 public:
     TranslationChain() = delete;
 
-    static std::optional<QStringList> find(const QStringList &modes, const QString &source, const QString &target);
+    static std::optional<QStringList> find(const QStringList &modes, const QString &source,
+                                           const QString &target);
 };

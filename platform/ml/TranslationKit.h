@@ -18,7 +18,8 @@ public:
     virtual ~TranslationKit() = default;
 
     virtual std::shared_ptr<LanguageIdentifier> languageIdentifier() = 0;
-    virtual std::shared_ptr<Translator> translator(const TranslateLanguage &source, const TranslateLanguage &target) = 0;
+    virtual std::shared_ptr<Translator> translator(const TranslateLanguage &source,
+                                                   const TranslateLanguage &target) = 0;
     virtual std::shared_ptr<ModelManager> modelManager() = 0;
 
     // The on-device kit the app uses, created on first use.

@@ -16,11 +16,12 @@ public:
     using DownloadProgress = std::function<void(double fraction)>;
     // The translated text, or none and an error's description. On a thread of the translator's
     // choosing.
-    using TranslationCompletion = std::function<void(std::optional<QString> text, std::optional<QString> error)>;
+    using TranslationCompletion =
+        std::function<void(std::optional<QString> text, std::optional<QString> error)>;
 
     virtual ~Translator() = default;
 
-    virtual void downloadModelIfNeeded(const ModelDownloadConditions &conditions, DownloadCompletion completion,
-                                       DownloadProgress progress = {}) = 0;
+    virtual void downloadModelIfNeeded(const ModelDownloadConditions &conditions,
+                                       DownloadCompletion completion, DownloadProgress progress = {}) = 0;
     virtual void translate(const QString &text, TranslationCompletion completion) = 0;
 };

@@ -7,8 +7,9 @@
 #include <QFile>
 #include <QLoggingCategory>
 
-#include <mutex>
 #include <nlohmann/json.hpp>
+
+#include <mutex>
 
 Q_LOGGING_CATEGORY(lcAnalytics, "lumquist.analytics")
 
@@ -26,7 +27,9 @@ Log &log() {
     return instance;
 }
 
-std::string utf8(const QString &text) { return text.toStdString(); }
+std::string utf8(const QString &text) {
+    return text.toStdString();
+}
 
 void append(Json line) {
     Log &l = log();
@@ -61,7 +64,9 @@ void Analytics::start() {
         qCWarning(lcAnalytics) << "cannot open" << l.file.fileName() << l.file.errorString();
 }
 
-QString Analytics::logPath() { return AppDirectories::state() + QStringLiteral("/events.jsonl"); }
+QString Analytics::logPath() {
+    return AppDirectories::state() + QStringLiteral("/events.jsonl");
+}
 
 void Analytics::logEvent(const QString &name, const std::optional<AnalyticsParameters> &parameters) {
     Json line = lineStart();
@@ -69,12 +74,14 @@ void Analytics::logEvent(const QString &name, const std::optional<AnalyticsParam
     if (parameters) {
         Json object = Json::object();
         for (auto it = parameters->cbegin(); it != parameters->cend(); ++it)
-            std::visit([&](const auto &v) {
-                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, QString>)
-                    object[utf8(it.key())] = utf8(v);
-                else
-                    object[utf8(it.key())] = v;
-            }, it.value());
+            std::visit(
+                [&](const auto &v) {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(v)>, QString>)
+                        object[utf8(it.key())] = utf8(v);
+                    else
+                        object[utf8(it.key())] = v;
+                },
+                it.value());
         line["parameters"] = std::move(object);
     }
     append(std::move(line));

@@ -14,7 +14,8 @@ using AnalyticsParameters = QMap<QString, AnalyticsValue>;
 // nothing is recorded.
 class Analytics {
 public:
-    static void logEvent(const QString &name, const std::optional<AnalyticsParameters> &parameters = std::nullopt);
+    static void logEvent(const QString &name,
+                         const std::optional<AnalyticsParameters> &parameters = std::nullopt);
     // A value of none clears the property.
     static void setUserProperty(const std::optional<QString> &value, const QString &name);
 

@@ -18,4 +18,6 @@ void AppServices::configure() {
     RemoteConfig::remoteConfig();
 }
 
-bool AppServices::isConfigured() { return configured.load(); }
+bool AppServices::isConfigured() {
+    return configured.load();
+}

@@ -157,8 +157,9 @@ void CrashReports::install() {
         const QByteArray path = QFile::encodeName(dir);
         // A longer path would be cut in the handler and the report written elsewhere, or nowhere.
         if (size_t(path.size()) >= sizeof(reportDirectory)) {
-            qCCritical(lcCrashReports) << "the crash report folder's path is longer than"
-                                       << sizeof(reportDirectory) - 1 << "bytes; crash reports will not be written:" << dir;
+            qCCritical(lcCrashReports)
+                << "the crash report folder's path is longer than" << sizeof(reportDirectory) - 1
+                << "bytes; crash reports will not be written:" << dir;
             return;
         }
         std::memcpy(reportDirectory, path.constData(), size_t(path.size()) + 1);

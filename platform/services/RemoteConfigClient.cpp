@@ -6,14 +6,12 @@
 #include "URLTransfer.h"
 
 #include <QDateTime>
-#include <QLoggingCategory>
-
 #include <QFile>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QUrl>
 
 #include <curl/curl.h>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -38,7 +36,8 @@ ServiceError makeError(RemoteConfigError code, const QString &description) {
 }
 
 ServiceError cancelled() {
-    return makeError(RemoteConfigError::Transfer, QStringLiteral("the remote configuration fetch was cancelled"));
+    return makeError(RemoteConfigError::Transfer,
+                     QStringLiteral("the remote configuration fetch was cancelled"));
 }
 
 double secondsSince1970() {
@@ -51,13 +50,15 @@ ServiceError unsupportedSource() {
 }
 
 ServiceError fileError(int error) {
-    return makeError(RemoteConfigError::Transfer, QStringLiteral("the remote configuration cannot be read: %1")
-                                                      .arg(QString::fromLocal8Bit(std::strerror(error))));
+    return makeError(RemoteConfigError::Transfer,
+                     QStringLiteral("the remote configuration cannot be read: %1")
+                         .arg(QString::fromLocal8Bit(std::strerror(error))));
 }
 
 // A local file, read within the same limits as a transfer: whatever it is (a pipe that never
 // delivers, a device without end), the time and size limits hold.
-Outcome<QByteArray> readFile(const QString &source, const RemoteConfigLimits &limits, const std::atomic<bool> &stopping) {
+Outcome<QByteArray> readFile(const QString &source, const RemoteConfigLimits &limits,
+                             const std::atomic<bool> &stopping) {
     const QUrl url(source);
     if (!url.isValid() || !url.isLocalFile() ||
         !(url.host().isEmpty() || url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
@@ -83,7 +84,8 @@ Outcome<QByteArray> readFile(const QString &source, const RemoteConfigLimits &li
         if (got > 0) {
             if (body.size() + got > limits.maximumBytes)
                 return makeError(RemoteConfigError::TooLarge,
-                                 QStringLiteral("the remote configuration is larger than %1 bytes").arg(limits.maximumBytes));
+                                 QStringLiteral("the remote configuration is larger than %1 bytes")
+                                     .arg(limits.maximumBytes));
             body.append(buffer, got);
             continue;
         }
@@ -93,7 +95,8 @@ Outcome<QByteArray> readFile(const QString &source, const RemoteConfigLimits &li
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return fileError(errno);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return makeError(RemoteConfigError::Timeout,
                              QStringLiteral("the remote configuration source did not answer within %1 ms")
@@ -126,7 +129,8 @@ Outcome<QByteArray> download(const QString &source, const RemoteConfigLimits &li
         return true;
     };
     // A client going away ends the transfer.
-    URLTransfer transfer(source.toUtf8(), "http,https", limits.maximumBytes, receive, [&stopping] { return stopping.load(); });
+    URLTransfer transfer(source.toUtf8(), "http,https", limits.maximumBytes, receive,
+                         [&stopping] { return stopping.load(); });
     CURL *handle = transfer.handle();
     if (!handle)
         return makeError(RemoteConfigError::Transfer, QStringLiteral("a transfer cannot be started"));
@@ -153,10 +157,9 @@ Outcome<QByteArray> download(const QString &source, const RemoteConfigLimits &li
     if (result == CURLE_UNSUPPORTED_PROTOCOL || result == CURLE_URL_MALFORMAT)
         return unsupportedSource();
     if (result != CURLE_OK)
-        return makeError(
-            RemoteConfigError::Transfer,
-            QStringLiteral("the remote configuration cannot be read: %1")
-                .arg(transfer.errorText(result).trimmed()));
+        return makeError(RemoteConfigError::Transfer,
+                         QStringLiteral("the remote configuration cannot be read: %1")
+                             .arg(transfer.errorText(result).trimmed()));
     return body;
 }
 
@@ -214,7 +217,8 @@ void RemoteConfigClient::Impl::load() {
             if (std::optional<RemoteConfigState> decoded = RemoteConfigState::decode(text->toUtf8()))
                 kept = std::move(*decoded);
             else
-                qCWarning(lcRemoteConfig) << "the kept remote configuration cannot be read; starting without one";
+                qCWarning(lcRemoteConfig)
+                    << "the kept remote configuration cannot be read; starting without one";
         }
     }
     {

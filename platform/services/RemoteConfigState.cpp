@@ -136,7 +136,9 @@ std::optional<TopLevelReader> read(const QByteArray &json) {
     return reader;
 }
 
-void appendText(std::string &out, const QString &text) { JSONCoding::appendString(out, text.toStdString()); }
+void appendText(std::string &out, const QString &text) {
+    JSONCoding::appendString(out, text.toStdString());
+}
 
 void appendObject(std::string &out, const Values &values) {
     out += '{';

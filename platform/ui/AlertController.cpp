@@ -37,7 +37,9 @@ AlertController::AlertController(const QString &title, const QString &message, Q
     modalTransitionStyle = ModalTransitionStyle::CrossDissolve;
 }
 
-void AlertController::addAction(Action action) { actionList.push_back(std::move(action)); }
+void AlertController::addAction(Action action) {
+    actionList.push_back(std::move(action));
+}
 
 void AlertController::addTextField(const std::function<void(QLineEdit &)> &configure,
                                    Autocapitalization capitalization) {

@@ -44,9 +44,12 @@ int Application::run(const QStringList &arguments, std::unique_ptr<ApplicationDe
     const QUrl url = arguments.isEmpty() ? QUrl() : QUrl::fromUserInput(arguments.front());
     SingleInstance instance;
     switch (instance.start(url)) {
-    case SingleInstance::Start::Running: break;
-    case SingleInstance::Start::Forwarded: return 0;
-    case SingleInstance::Start::Failed: return 1;
+    case SingleInstance::Start::Running:
+        break;
+    case SingleInstance::Start::Forwarded:
+        return 0;
+    case SingleInstance::Start::Failed:
+        return 1;
     }
 
     endQuietlyWhenTheDisplayIsLost();
@@ -65,7 +68,9 @@ int Application::run(const QStringList &arguments, std::unique_ptr<ApplicationDe
     return status;
 }
 
-ApplicationDelegate *Application::delegate() { return state().delegate.get(); }
+ApplicationDelegate *Application::delegate() {
+    return state().delegate.get();
+}
 
 void Application::open(const QUrl &url) {
     if (url == QUrl(QString::fromLatin1(openSettingsURLString))) {
@@ -97,6 +102,8 @@ void Application::endQuietlyWhenTheDisplayIsLost() {
     std::call_once(once, [] { previousHandler = qInstallMessageHandler(&watchForDisplayLoss); });
 }
 
-void Application::requestReview() { qCInfo(lcApplication) << "a store review was requested"; }
+void Application::requestReview() {
+    qCInfo(lcApplication) << "a store review was requested";
+}
 
 } // namespace ui

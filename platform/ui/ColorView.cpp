@@ -6,7 +6,9 @@
 
 namespace ui {
 
-ColorView::ColorView(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+ColorView::ColorView(QWidget *parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
 
 void ColorView::setBackgroundColor(const QColor &backgroundColor) {
     color = backgroundColor;

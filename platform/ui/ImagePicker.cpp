@@ -37,7 +37,9 @@ ImagePicker::ImagePicker(QObject *parent) : ViewController(parent) {
     modalPresentationStyle = ModalPresentationStyle::OverCurrentContext;
 }
 
-ImagePicker::~ImagePicker() { closeFileDialog(); }
+ImagePicker::~ImagePicker() {
+    closeFileDialog();
+}
 
 void ImagePicker::loadView() {
     auto *view = new QWidget;
@@ -76,7 +78,8 @@ void ImagePicker::viewDidAppear(bool) {
 
 void ImagePicker::askForFile() {
     closeFileDialog();
-    fileDialog = new QFileDialog(view()->window(), QStringLiteral("Choose a Photo"), startFolder(), imageFilter());
+    fileDialog =
+        new QFileDialog(view()->window(), QStringLiteral("Choose a Photo"), startFolder(), imageFilter());
     fileDialog->setAttribute(Qt::WA_DeleteOnClose);
     fileDialog->setFileMode(QFileDialog::ExistingFile);
     // Queued: the dialog has closed by the time the file is read.

@@ -21,14 +21,15 @@ void ImageView::setTintColor(const QColor &tintColor) {
     update();
 }
 
-QImage ImageView::named(const QString &name) { return QImage(QStringLiteral(":/images/%1.png").arg(name)); }
+QImage ImageView::named(const QString &name) {
+    return QImage(QStringLiteral(":/images/%1.png").arg(name));
+}
 
 void ImageView::paintEvent(QPaintEvent *) {
     if (picture.isNull())
         return;
-    const QSize scaled = picture.size().scaled(size(), mode == ContentMode::ScaleAspectFill
-                                                           ? Qt::KeepAspectRatioByExpanding
-                                                           : Qt::KeepAspectRatio);
+    const QSize scaled = picture.size().scaled(
+        size(), mode == ContentMode::ScaleAspectFill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
     QRect target(QPoint(), scaled);
     target.moveCenter(rect().center());
     QPainter painter(this);

@@ -8,8 +8,12 @@ namespace {
 std::atomic<int> impacts{0};
 }
 
-void ImpactFeedbackGenerator::impactOccurred() { ++impacts; }
+void ImpactFeedbackGenerator::impactOccurred() {
+    ++impacts;
+}
 
-int ImpactFeedbackGenerator::impactCount() { return impacts.load(); }
+int ImpactFeedbackGenerator::impactCount() {
+    return impacts.load();
+}
 
 } // namespace ui

@@ -42,8 +42,9 @@ void NavigationBar::setTintColor(const QColor &color) {
 
 void NavigationBar::restyle() {
     title->setStyleSheet(QStringLiteral("color: %1;").arg(standard.titleColor.name(QColor::HexArgb)));
-    const QString buttons = QStringLiteral("QPushButton { color: %1; border: none; background: transparent; }")
-                                .arg(tint.name(QColor::HexArgb));
+    const QString buttons =
+        QStringLiteral("QPushButton { color: %1; border: none; background: transparent; }")
+            .arg(tint.name(QColor::HexArgb));
     back->setStyleSheet(buttons);
     right->setStyleSheet(buttons);
 }

@@ -27,7 +27,8 @@ bool PanGestureRecognizer::eventFilter(QObject *watched, QEvent *event) {
         }
         break;
     case QEvent::MouseMove:
-        if (auto *mouse = static_cast<QMouseEvent *>(event); pressedAt && (mouse->buttons() & Qt::LeftButton)) {
+        if (auto *mouse = static_cast<QMouseEvent *>(event);
+            pressedAt && (mouse->buttons() & Qt::LeftButton)) {
             moved = mouse->globalPosition() - *pressedAt;
             if (current == State::Possible && moved.manhattanLength() >= QApplication::startDragDistance())
                 enter(State::Began);

@@ -10,8 +10,12 @@ Pasteboard &Pasteboard::general() {
     return pasteboard;
 }
 
-QString Pasteboard::string() const { return QGuiApplication::clipboard()->text(); }
+QString Pasteboard::string() const {
+    return QGuiApplication::clipboard()->text();
+}
 
-void Pasteboard::setString(const QString &string) { QGuiApplication::clipboard()->setText(string); }
+void Pasteboard::setString(const QString &string) {
+    QGuiApplication::clipboard()->setText(string);
+}
 
 } // namespace ui

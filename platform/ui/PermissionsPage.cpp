@@ -46,7 +46,8 @@ void PermissionsPage::ask(std::function<void(bool granted)> answer) {
         // The question blocks the window's own shortcuts; quitting still works.
         auto *quit = new QShortcut(QKeySequence::Quit, box);
         QObject::connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        QObject::connect(box, &QMessageBox::finished, box, [answer](int result) { answer(result == QMessageBox::Yes); });
+        QObject::connect(box, &QMessageBox::finished, box,
+                         [answer](int result) { answer(result == QMessageBox::Yes); });
         box->open();
     });
 }

@@ -78,8 +78,10 @@ void ShareSheet::placePanel() {
         place.moveCenter(QPoint(bounds.center().x(), 0));
         place.moveBottom(bounds.bottom() - margin);
     }
-    place.moveLeft(std::clamp(place.left(), margin, std::max(margin, bounds.right() - margin - place.width())));
-    place.moveTop(std::clamp(place.top(), margin, std::max(margin, bounds.bottom() - margin - place.height())));
+    place.moveLeft(
+        std::clamp(place.left(), margin, std::max(margin, bounds.right() - margin - place.width())));
+    place.moveTop(
+        std::clamp(place.top(), margin, std::max(margin, bounds.bottom() - margin - place.height())));
     panel->setGeometry(place);
 }
 
@@ -87,7 +89,8 @@ bool ShareSheet::eventFilter(QObject *watched, QEvent *event) {
     if (watched == view()) {
         if (event->type() == QEvent::Resize)
             placePanel();
-        else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        else if (event->type() == QEvent::KeyPress &&
+                 static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
             cancel();
             return true;
         } else if (event->type() == QEvent::MouseButtonPress &&
@@ -123,10 +126,10 @@ void ShareSheet::saveTextFile() {
         QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [text, dialog](const QString &path) {
             if (writeTextFile(text, path))
                 return;
-            auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Save Text"),
-                                        QStringLiteral("The text could not be saved to %1.")
-                                            .arg(QDir::toNativeSeparators(path)),
-                                        QMessageBox::Ok, dialog->parentWidget());
+            auto *box = new QMessageBox(
+                QMessageBox::Warning, QStringLiteral("Save Text"),
+                QStringLiteral("The text could not be saved to %1.").arg(QDir::toNativeSeparators(path)),
+                QMessageBox::Ok, dialog->parentWidget());
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->open();
         });
@@ -134,7 +137,9 @@ void ShareSheet::saveTextFile() {
     });
 }
 
-void ShareSheet::cancel() { choose({}); }
+void ShareSheet::cancel() {
+    choose({});
+}
 
 void ShareSheet::sendByEmail() {
     choose([text = sharedText, open = openURL ? openURL : &Application::open] { open(mailURL(text)); });
@@ -151,7 +156,8 @@ bool ShareSheet::writeTextFile(const QString &text, const QString &path) {
 
 QUrl ShareSheet::mailURL(const QString &text) {
     QString body = text;
-    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return QUrl::fromEncoded("mailto:?body=" + QUrl::toPercentEncoding(body), QUrl::StrictMode);
 }
 

@@ -4,10 +4,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QThread>
 
 Q_LOGGING_CATEGORY(lcSingleInstance, "lumquist.ui.instance")
 
@@ -30,9 +30,13 @@ SingleInstance::SingleInstance(QObject *parent) : QObject(parent), lock(lockPath
     });
 }
 
-QString SingleInstance::socketPath() { return AppDirectories::runtime() + QStringLiteral("/app.sock"); }
+QString SingleInstance::socketPath() {
+    return AppDirectories::runtime() + QStringLiteral("/app.sock");
+}
 
-QString SingleInstance::lockPath() { return AppDirectories::runtime() + QStringLiteral("/app.lock"); }
+QString SingleInstance::lockPath() {
+    return AppDirectories::runtime() + QStringLiteral("/app.lock");
+}
 
 SingleInstance::Start SingleInstance::start(const QUrl &url) {
     QDir().mkpath(QFileInfo(lockPath()).path());

@@ -45,7 +45,9 @@ void Slider::setValue(float value) {
     place();
 }
 
-void Slider::setUpright(bool upright) { track->setOrientation(upright ? Qt::Vertical : Qt::Horizontal); }
+void Slider::setUpright(bool upright) {
+    track->setOrientation(upright ? Qt::Vertical : Qt::Horizontal);
+}
 
 void Slider::place() {
     placing = true;

@@ -26,9 +26,9 @@ public:
     static void install(const QString &name, const QByteArray &json);
 
     static void registerClass(const QString &className, Factory factory);
-    template <class T>
-    static void registerClass() {
-        registerClass(QString::fromLatin1(T::staticMetaObject.className()), [] { return std::make_unique<T>(); });
+    template <class T> static void registerClass() {
+        registerClass(QString::fromLatin1(T::staticMetaObject.className()),
+                      [] { return std::make_unique<T>(); });
     }
 
     std::unique_ptr<ViewController> instantiateInitialViewController() const;

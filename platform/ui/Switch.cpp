@@ -39,7 +39,9 @@ void Switch::setOn(bool on, bool animated) {
     animateNext = true;
 }
 
-QSize Switch::sizeHint() const { return {51, 31}; }
+QSize Switch::sizeHint() const {
+    return {51, 31};
+}
 
 void Switch::paintEvent(QPaintEvent *) {
     QPainter painter(this);

@@ -6,8 +6,8 @@
 #include "TableViewDelegate.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -38,8 +38,7 @@ public:
 
     // Cells of a layout, made by `factory`, dequeued under `identifier`.
     void registerCell(const QString &identifier, CellFactory factory);
-    template <class T>
-    void registerCell(const QString &identifier) {
+    template <class T> void registerCell(const QString &identifier) {
         registerCell(identifier, [] { return std::make_unique<T>(); });
     }
     // A cell of the last load given back for reuse, else a new one; none when nothing is

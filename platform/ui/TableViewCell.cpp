@@ -40,7 +40,9 @@ void TableViewCell::setAccessoryType(AccessoryType type) {
     accessory->setVisible(type == AccessoryType::Checkmark);
 }
 
-void TableViewCell::prepareForReuse() { setAccessoryType(AccessoryType::None); }
+void TableViewCell::prepareForReuse() {
+    setAccessoryType(AccessoryType::None);
+}
 
 void TableViewCell::setSelected(bool isSelected) {
     selected = isSelected;

@@ -46,7 +46,9 @@ bool TextView::becomeFirstResponder() {
     return true;
 }
 
-void TextView::resignFirstResponder() { clearFocus(); }
+void TextView::resignFirstResponder() {
+    clearFocus();
+}
 
 void TextView::setTextContainerInset(const QMargins &margins) {
     inset = margins;

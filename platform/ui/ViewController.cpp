@@ -44,9 +44,13 @@ QWidget *ViewController::view() {
     return viewWidget;
 }
 
-void ViewController::loadView() { setView(new QWidget); }
+void ViewController::loadView() {
+    setView(new QWidget);
+}
 
-void ViewController::setView(QWidget *view) { viewWidget = view; }
+void ViewController::setView(QWidget *view) {
+    viewWidget = view;
+}
 
 void ViewController::setTitle(const QString &title) {
     titleText = title;
@@ -79,7 +83,9 @@ Window *ViewController::window() const {
     }
 }
 
-void ViewController::adoptChild(ViewController *child) { child->parentController = this; }
+void ViewController::adoptChild(ViewController *child) {
+    child->parentController = this;
+}
 
 void ViewController::releaseView(ViewController &controller) {
     if (QWidget *view = controller.viewWidget) {

@@ -11,9 +11,11 @@ namespace widgetkit {
 // A widget the user configures through an intent: the provider answers entries for the intent the
 // host hands it, and the content closure builds each entry's view for the family being drawn.
 template <class Provider>
-    requires std::derived_from<Provider, IntentTimelineProvider<typename Provider::Entry, typename Provider::Intent>>
-WidgetConfiguration IntentConfiguration(const QString &kind, const QString &intentDefinitionPath, Provider provider,
-                                        std::function<View(const typename Provider::Entry &, WidgetFamily)> content) {
+requires std::derived_from<Provider,
+                           IntentTimelineProvider<typename Provider::Entry, typename Provider::Intent>>
+    WidgetConfiguration
+    IntentConfiguration(const QString &kind, const QString &intentDefinitionPath, Provider provider,
+                        std::function<View(const typename Provider::Entry &, WidgetFamily)> content) {
     using Entry = typename Provider::Entry;
     using Intent = typename Provider::Intent;
     const auto shared = std::make_shared<const Provider>(std::move(provider));
@@ -41,17 +43,18 @@ WidgetConfiguration IntentConfiguration(const QString &kind, const QString &inte
         shared->getSnapshot(intentFrom(parameters), context,
                             [box, completion](Entry entry) { completion(box(std::move(entry))); });
     };
-    configuration.timeline = [shared, box, intentFrom](const QVariantHash &parameters,
-                                                       const TimelineProviderContext &context,
-                                                       std::function<void(Timeline<AnyTimelineEntry>)> completion) {
-        shared->getTimeline(intentFrom(parameters), context, [box, completion](Timeline<Entry> timeline) {
-            Timeline<AnyTimelineEntry> erased{{}, timeline.policy};
-            for (Entry &entry : timeline.entries)
-                erased.entries.push_back(box(std::move(entry)));
-            completion(std::move(erased));
-        });
-    };
-    configuration.content = [content = std::move(content)](const AnyTimelineEntry &entry, WidgetFamily family) {
+    configuration.timeline =
+        [shared, box, intentFrom](const QVariantHash &parameters, const TimelineProviderContext &context,
+                                  std::function<void(Timeline<AnyTimelineEntry>)> completion) {
+            shared->getTimeline(intentFrom(parameters), context, [box, completion](Timeline<Entry> timeline) {
+                Timeline<AnyTimelineEntry> erased{{}, timeline.policy};
+                for (Entry &entry : timeline.entries)
+                    erased.entries.push_back(box(std::move(entry)));
+                completion(std::move(erased));
+            });
+        };
+    configuration.content = [content = std::move(content)](const AnyTimelineEntry &entry,
+                                                           WidgetFamily family) {
         return content(*std::static_pointer_cast<const Entry>(entry.value), family);
     };
     return configuration;

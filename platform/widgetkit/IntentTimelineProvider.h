@@ -9,8 +9,7 @@ namespace widgetkit {
 
 // Supplies the entries of a widget configured by an intent. Each operation calls its completion
 // before it returns or later, on any thread; the host takes the answer on its main thread.
-template <TimelineEntry EntryType, class IntentType>
-class IntentTimelineProvider {
+template <TimelineEntry EntryType, class IntentType> class IntentTimelineProvider {
 public:
     using Entry = EntryType;
     using Intent = IntentType;

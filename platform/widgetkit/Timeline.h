@@ -20,8 +20,7 @@ enum class TimelineReloadPolicy {
 };
 
 // Entries in date order, and when to ask again.
-template <TimelineEntry Entry>
-struct Timeline {
+template <TimelineEntry Entry> struct Timeline {
     std::vector<Entry> entries;
     TimelineReloadPolicy policy = TimelineReloadPolicy::atEnd;
 };

@@ -13,10 +13,8 @@ public:
 
     // Runs an extension whose one widget is W: hands W's configuration to the host that loaded it.
     template <class W>
-        requires std::derived_from<W, Widget>
-    static void main(WidgetExtension &extension) {
-        extension.run(W().body());
-    }
+    requires std::derived_from<W, Widget>
+    static void main(WidgetExtension &extension) { extension.run(W().body()); }
 };
 
 } // namespace widgetkit

@@ -9,7 +9,9 @@ WidgetCenter &WidgetCenter::shared() {
     return center;
 }
 
-QString WidgetCenter::socketPath() { return AppDirectories::runtime() + QStringLiteral("/widgets.sock"); }
+QString WidgetCenter::socketPath() {
+    return AppDirectories::runtime() + QStringLiteral("/widgets.sock");
+}
 
 void WidgetCenter::reloadAllTimelines() {
     // A socket on the caller's thread, used with the blocking calls: no event loop needed. With no

@@ -37,7 +37,8 @@ struct WidgetConfiguration {
     QString assetPrefix = QStringLiteral(":/");
 
     std::function<AnyTimelineEntry(const TimelineProviderContext &)> placeholder;
-    std::function<void(const QVariantHash &, const TimelineProviderContext &, std::function<void(AnyTimelineEntry)>)>
+    std::function<void(const QVariantHash &, const TimelineProviderContext &,
+                       std::function<void(AnyTimelineEntry)>)>
         snapshot;
     std::function<void(const QVariantHash &, const TimelineProviderContext &,
                        std::function<void(Timeline<AnyTimelineEntry>)>)>

@@ -25,6 +25,8 @@ std::optional<WidgetExtension> WidgetExtension::load(const QString &path, QStrin
     return extension;
 }
 
-void WidgetExtension::run(WidgetConfiguration widget) { configuration = std::move(widget); }
+void WidgetExtension::run(WidgetConfiguration widget) {
+    configuration = std::move(widget);
+}
 
 } // namespace widgetkit

@@ -16,7 +16,9 @@ QSizeF displaySize(WidgetFamily family) {
     return {};
 }
 
-double cornerRadius(WidgetFamily) { return 22; }
+double cornerRadius(WidgetFamily) {
+    return 22;
+}
 
 EdgeInsets contentMargins(WidgetFamily, const PlatformVersion &version) {
     return version.isAtLeast({17, 0, 0}) ? EdgeInsets::all(16) : EdgeInsets();
@@ -35,7 +37,8 @@ QString name(WidgetFamily family) {
 }
 
 std::optional<WidgetFamily> fromName(const QString &name) {
-    for (const WidgetFamily family : {WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge})
+    for (const WidgetFamily family :
+         {WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge})
         if (widgetFamily::name(family) == name)
             return family;
     return std::nullopt;

@@ -14,12 +14,18 @@
 
 namespace {
 
-void print(const QString &line) { std::printf("%s\n", qPrintable(line)); }
+void print(const QString &line) {
+    std::printf("%s\n", qPrintable(line));
+}
 
-QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString flag(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 // A value whose bytes all equal `fill`: a reader that sees mixed bytes saw a torn write.
-QByteArray uniformValue(int fill) { return QByteArray(256 * 1024, char(fill)); }
+QByteArray uniformValue(int fill) {
+    return QByteArray(256 * 1024, char(fill));
+}
 
 int run(const QStringList &args) {
     const QString command = args.value(0);
@@ -63,7 +69,8 @@ int run(const QStringList &args) {
         }
         const auto start = instance.start(QUrl(args.value(1)));
         if (start != ui::SingleInstance::Start::Running) {
-            print(start == ui::SingleInstance::Start::Forwarded ? QStringLiteral("forwarded") : QStringLiteral("failed"));
+            print(start == ui::SingleInstance::Start::Forwarded ? QStringLiteral("forwarded")
+                                                                : QStringLiteral("failed"));
             return 0;
         }
         print(QStringLiteral("running"));

@@ -14,4 +14,6 @@ inline void click(QWidget *widget, QPointF at) {
 }
 
 // A left click in the middle of a widget.
-inline void clickCentre(QWidget *widget) { click(widget, QPointF(widget->rect().center())); }
+inline void clickCentre(QWidget *widget) {
+    click(widget, QPointF(widget->rect().center()));
+}

@@ -7,7 +7,8 @@
 
 // Shows `root` as the app shows its first screen: at the bottom of the app's navigation stack, the
 // window's root. Returns the stack.
-inline MainNavigationController *showInNavigationStack(ui::Window &window, std::unique_ptr<ui::ViewController> root) {
+inline MainNavigationController *showInNavigationStack(ui::Window &window,
+                                                       std::unique_ptr<ui::ViewController> root) {
     auto navigation = std::make_unique<MainNavigationController>(std::move(root));
     MainNavigationController *stack = navigation.get();
     window.setRootViewController(std::move(navigation));

@@ -38,9 +38,13 @@ void TestEnvironment::setUp() {
     qunsetenv("LUMQUIST_REMOTE_CONFIG_URL");
 }
 
-QString TestEnvironment::root() { return rootPath(); }
+QString TestEnvironment::root() {
+    return rootPath();
+}
 
-QString TestEnvironment::helperPath() { return QStringLiteral(LUMQUIST_TEST_HELPER); }
+QString TestEnvironment::helperPath() {
+    return QStringLiteral(LUMQUIST_TEST_HELPER);
+}
 
 QByteArray TestEnvironment::runHelper(const QStringList &arguments, const QString &dataDir) {
     QProcess process;

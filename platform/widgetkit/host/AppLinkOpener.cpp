@@ -32,7 +32,8 @@ bool AppLinkOpener::open(const QUrl &url) const {
     }
     if (ui::SingleInstance::forward(url))
         return true;
-    const QString program = QFileInfo(appProgram).isAbsolute() ? appProgram : QStandardPaths::findExecutable(appProgram);
+    const QString program =
+        QFileInfo(appProgram).isAbsolute() ? appProgram : QStandardPaths::findExecutable(appProgram);
     if (program.isEmpty() || !QProcess::startDetached(program, {url.toString(QUrl::FullyEncoded)})) {
         qCWarning(lcAppLink) << "cannot start" << appProgram << "for" << url;
         return false;

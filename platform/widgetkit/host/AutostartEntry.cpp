@@ -8,14 +8,17 @@
 
 namespace widgetkit {
 
-AutostartEntry::AutostartEntry(QString path, QString program) : path(std::move(path)), program(std::move(program)) {}
+AutostartEntry::AutostartEntry(QString path, QString program)
+    : path(std::move(path)), program(std::move(program)) {}
 
 QString AutostartEntry::defaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/autostart/lumquist-widgets.desktop");
 }
 
-bool AutostartEntry::isEnabled() const { return QFileInfo::exists(path); }
+bool AutostartEntry::isEnabled() const {
+    return QFileInfo::exists(path);
+}
 
 QString AutostartEntry::execArgument(const QString &program) {
     QString quoted;

@@ -9,10 +9,12 @@ Q_LOGGING_CATEGORY(lcWidgetHost, "lumquist.widgets.host")
 
 namespace widgetkit {
 
-WidgetHost::WidgetHost(const WidgetConfiguration &configuration, WidgetHostSettings settings, AutostartEntry autostart,
-                       QObject *parent)
-    : QObject(parent), configuration(configuration), settings(std::move(settings)), autostart(std::move(autostart)),
-      intentDefinition(IntentDefinition::load(configuration.intentDefinitionPath, configuration.intentClassName)) {
+WidgetHost::WidgetHost(const WidgetConfiguration &configuration, WidgetHostSettings settings,
+                       AutostartEntry autostart, QObject *parent)
+    : QObject(parent), configuration(configuration), settings(std::move(settings)),
+      autostart(std::move(autostart)),
+      intentDefinition(
+          IntentDefinition::load(configuration.intentDefinitionPath, configuration.intentClassName)) {
     connect(&reloadListener, &TimelineReloadListener::reloadRequested, this, &WidgetHost::reloadAllTimelines);
 }
 
@@ -54,9 +56,8 @@ WidgetWindow *WidgetHost::show(const PlacedWidget &placed) {
             urlOpener(url);
     });
     connect(shown, &WidgetWindow::moved, this, &WidgetHost::save);
-    connect(shown, &WidgetWindow::contextMenuRequested, this, [this, shown](const QPoint &at) {
-        contextMenu(shown)->exec(at);
-    });
+    connect(shown, &WidgetWindow::contextMenuRequested, this,
+            [this, shown](const QPoint &at) { contextMenu(shown)->exec(at); });
     placedWindows.push_back(std::move(window));
     shown->reloadTimeline();
     shown->show();
@@ -88,7 +89,9 @@ std::vector<WidgetWindow *> WidgetHost::windows() const {
     return shown;
 }
 
-void WidgetHost::setURLOpener(std::function<void(const QUrl &)> opener) { urlOpener = std::move(opener); }
+void WidgetHost::setURLOpener(std::function<void(const QUrl &)> opener) {
+    urlOpener = std::move(opener);
+}
 
 std::unique_ptr<QMenu> WidgetHost::contextMenu(WidgetWindow *window) {
     auto menu = std::make_unique<QMenu>();
@@ -107,14 +110,15 @@ std::unique_ptr<QMenu> WidgetHost::contextMenu(WidgetWindow *window) {
                 action->setCheckable(true);
                 action->setChecked(value.rawValue == current);
                 group->addAction(action);
-                connect(action, &QAction::triggered, this, [this, target, name = parameter.name, raw = value.rawValue] {
-                    if (!target)
-                        return;
-                    QVariantHash parameters = target->placedWidget().configuration;
-                    parameters.insert(name, raw);
-                    target->setConfiguration(parameters);
-                    save();
-                });
+                connect(action, &QAction::triggered, this,
+                        [this, target, name = parameter.name, raw = value.rawValue] {
+                            if (!target)
+                                return;
+                            QVariantHash parameters = target->placedWidget().configuration;
+                            parameters.insert(name, raw);
+                            target->setConfiguration(parameters);
+                            save();
+                        });
             }
         }
     }

@@ -24,8 +24,8 @@ namespace widgetkit {
 class WidgetHost : public QObject {
     Q_OBJECT
 public:
-    WidgetHost(const WidgetConfiguration &configuration, WidgetHostSettings settings, AutostartEntry autostart,
-               QObject *parent = nullptr);
+    WidgetHost(const WidgetConfiguration &configuration, WidgetHostSettings settings,
+               AutostartEntry autostart, QObject *parent = nullptr);
     ~WidgetHost() override;
 
     // Shows the placed widgets and listens for the app's reload requests.

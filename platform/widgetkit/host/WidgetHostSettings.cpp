@@ -50,7 +50,9 @@ void WidgetHostSettings::setPlacedWidgets(const QList<PlacedWidget> &widgets) {
 }
 
 QString WidgetHostSettings::platformVersion() const {
-    return QSettings(path, QSettings::IniFormat).value(QStringLiteral("platformVersion"), QStringLiteral("17.0")).toString();
+    return QSettings(path, QSettings::IniFormat)
+        .value(QStringLiteral("platformVersion"), QStringLiteral("17.0"))
+        .toString();
 }
 
 } // namespace widgetkit

@@ -9,12 +9,14 @@
 
 namespace widgetkit {
 
-QImage WidgetRenderer::render(const WidgetConfiguration &widget, WidgetFamily family, const QVariantHash &configuration) {
+QImage WidgetRenderer::render(const WidgetConfiguration &widget, WidgetFamily family,
+                              const QVariantHash &configuration) {
     std::optional<AnyTimelineEntry> snapshot;
     widget.snapshot(configuration, {family, widgetFamily::displaySize(family), true},
                     [&snapshot](AnyTimelineEntry entry) { snapshot = std::move(entry); });
     // A provider that answers later is not waited for: the placeholder stands in.
-    const AnyTimelineEntry entry = snapshot ? *snapshot : widget.placeholder({family, widgetFamily::displaySize(family), true});
+    const AnyTimelineEntry entry =
+        snapshot ? *snapshot : widget.placeholder({family, widgetFamily::displaySize(family), true});
     const ViewLayout layout = WidgetWindow::layoutFor(widget, entry, family);
     constexpr qreal scale = 2;
     QImage image((layout.container().size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -30,7 +32,8 @@ QString WidgetRenderer::declaration(const WidgetConfiguration &widget) {
     for (const WidgetFamily family : widget.families)
         families.append(widgetFamily::name(family));
     return QStringLiteral("kind: %1\ndisplay name: %2\ndescription: %3\nfamilies: %4")
-        .arg(widget.kind, widget.displayName.key, widget.descriptionText.key, families.join(QStringLiteral(", ")));
+        .arg(widget.kind, widget.displayName.key, widget.descriptionText.key,
+             families.join(QStringLiteral(", ")));
 }
 
 } // namespace widgetkit

@@ -13,7 +13,8 @@ namespace widgetkit {
 class WidgetRenderer {
 public:
     // The view of the snapshot entry for the configuration, at twice its size in points.
-    static QImage render(const WidgetConfiguration &widget, WidgetFamily family, const QVariantHash &configuration);
+    static QImage render(const WidgetConfiguration &widget, WidgetFamily family,
+                         const QVariantHash &configuration);
     // Kind, display name, description and families, one a line.
     static QString declaration(const WidgetConfiguration &widget);
 };

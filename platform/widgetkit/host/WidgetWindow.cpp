@@ -58,14 +58,15 @@ void WidgetWindow::reloadTimeline() {
     // The provider may answer later and on another thread; the answer is taken here, if the
     // window still exists.
     QPointer<WidgetWindow> self(this);
-    configuration.timeline(placed.configuration, contextFor(placed.family), [self](Timeline<AnyTimelineEntry> timeline) {
-        if (!self)
-            return;
-        QMetaObject::invokeMethod(self.data(), [self, timeline = std::move(timeline)]() mutable {
-            if (self)
-                self->takeTimeline(std::move(timeline));
+    configuration.timeline(
+        placed.configuration, contextFor(placed.family), [self](Timeline<AnyTimelineEntry> timeline) {
+            if (!self)
+                return;
+            QMetaObject::invokeMethod(self.data(), [self, timeline = std::move(timeline)]() mutable {
+                if (self)
+                    self->takeTimeline(std::move(timeline));
+            });
         });
-    });
 }
 
 void WidgetWindow::takeTimeline(Timeline<AnyTimelineEntry> timeline) {
@@ -77,9 +78,11 @@ void WidgetWindow::showCurrentEntry() {
     const TimelineSchedule schedule = TimelineSchedule::at(currentTimeline, Date::now());
     shownEntry = schedule.currentEntry;
     if (schedule.currentEntry)
-        currentLayout = layoutFor(configuration, currentTimeline.entries[*schedule.currentEntry], placed.family);
+        currentLayout =
+            layoutFor(configuration, currentTimeline.entries[*schedule.currentEntry], placed.family);
     else
-        currentLayout = layoutFor(configuration, configuration.placeholder(contextFor(placed.family)), placed.family);
+        currentLayout =
+            layoutFor(configuration, configuration.placeholder(contextFor(placed.family)), placed.family);
     update();
     scheduleNextChange();
 }
@@ -90,7 +93,8 @@ void WidgetWindow::scheduleNextChange() {
         nextChange.stop();
         return;
     }
-    const double seconds = schedule.nextChange->timeIntervalSinceReferenceDate - Date::now().timeIntervalSinceReferenceDate;
+    const double seconds =
+        schedule.nextChange->timeIntervalSinceReferenceDate - Date::now().timeIntervalSinceReferenceDate;
     nextChange.start(std::clamp(int(std::ceil(seconds * 1000)), 0, longestWaitMs));
 }
 
@@ -103,8 +107,7 @@ void WidgetWindow::nextChangeDue() {
         if (schedule.currentEntry != shownEntry)
             showCurrentEntry();
         reloadTimeline();
-    }
-    else if (due || !currentLayout)
+    } else if (due || !currentLayout)
         showCurrentEntry();
     else
         scheduleNextChange();
@@ -168,6 +171,8 @@ void WidgetWindow::mouseReleaseEvent(QMouseEvent *event) {
     }
 }
 
-void WidgetWindow::contextMenuEvent(QContextMenuEvent *event) { emit contextMenuRequested(event->globalPos()); }
+void WidgetWindow::contextMenuEvent(QContextMenuEvent *event) {
+    emit contextMenuRequested(event->globalPos());
+}
 
 } // namespace widgetkit

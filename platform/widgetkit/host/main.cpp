@@ -15,8 +15,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QLockFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 #include <cstdio>
 #include <cstring>
@@ -27,8 +27,9 @@ using namespace widgetkit;
 namespace {
 
 QString defaultExtensionPath() {
-    const QString installed = QCoreApplication::applicationDirPath() +
-                              QString::fromUtf8("/../" LUMQUIST_INSTALL_LIBDIR "/lumquist/LumquistWidgetExtension.so");
+    const QString installed =
+        QCoreApplication::applicationDirPath() +
+        QString::fromUtf8("/../" LUMQUIST_INSTALL_LIBDIR "/lumquist/LumquistWidgetExtension.so");
     if (QFileInfo::exists(installed))
         return installed;
 #ifdef LUMQUIST_BUILD_TREE_EXTENSION
@@ -69,18 +70,22 @@ int main(int argc, char **argv) {
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Lumquist's saved scans as widgets on the desktop."));
     options.addHelpOption();
-    const QCommandLineOption extension(QStringLiteral("extension"), QStringLiteral("The widget extension to load."),
+    const QCommandLineOption extension(QStringLiteral("extension"),
+                                       QStringLiteral("The widget extension to load."),
                                        QStringLiteral("PATH"), defaultExtensionPath());
     const QCommandLineOption add(QStringLiteral("add"), QStringLiteral("Places another widget of this size."),
                                  QStringLiteral("small|medium|large"));
-    const QCommandLineOption render(QStringLiteral("render"),
-                                    QStringLiteral("Writes the view of one widget of this size to OUT.png and quits."),
-                                    QStringLiteral("small|medium|large"));
+    const QCommandLineOption render(
+        QStringLiteral("render"),
+        QStringLiteral("Writes the view of one widget of this size to OUT.png and quits."),
+        QStringLiteral("small|medium|large"));
     const QCommandLineOption style(QStringLiteral("style"), QStringLiteral("The margin style of --render."),
                                    QStringLiteral("0|1|2"), QStringLiteral("0"));
-    const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("Prints the widget the extension offers."));
+    const QCommandLineOption list(QStringLiteral("list"),
+                                  QStringLiteral("Prints the widget the extension offers."));
     options.addOptions({extension, add, render, style, list});
-    options.addPositionalArgument(QStringLiteral("OUT.png"), QStringLiteral("The image --render writes."), QStringLiteral("[OUT.png]"));
+    options.addPositionalArgument(QStringLiteral("OUT.png"), QStringLiteral("The image --render writes."),
+                                  QStringLiteral("[OUT.png]"));
     options.process(arguments);
 
     WidgetHostSettings settings(WidgetHostSettings::defaultPath());
@@ -115,7 +120,8 @@ int main(int argc, char **argv) {
         return 0;
     }
 
-    WidgetHost host(widget, settings, AutostartEntry(AutostartEntry::defaultPath(), QCoreApplication::applicationFilePath()));
+    WidgetHost host(widget, settings,
+                    AutostartEntry(AutostartEntry::defaultPath(), QCoreApplication::applicationFilePath()));
     const AppLinkOpener opener(AppLinkOpener::defaultAppProgram());
     host.setURLOpener([&opener](const QUrl &url) { opener.open(url); });
     QObject::connect(&host, &WidgetHost::lastWidgetRemoved, &app, &QCoreApplication::quit);
