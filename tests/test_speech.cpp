@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <limits>
 
 namespace {
 
@@ -66,6 +67,10 @@ TEST(SpeechRate, TheDefaultRateIsTheEnginesNormalSpeedAndOthersScale) {
         int wordsPerMinute;
     } cases[] = {
         {0.5f, 175}, {0.5f * 0.75f, 131}, {0.5f * 1.25f, 219}, {1.0f, 350}, {0.0f, 80}, {2.0f, 450},
+        // A stored speed that is no number gives the default speed.
+        {std::numeric_limits<float>::quiet_NaN(), 175},
+        {std::numeric_limits<float>::infinity(), 175},
+        {-std::numeric_limits<float>::infinity(), 175},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SpeechRenderer::wordsPerMinute(c.rate), c.wordsPerMinute) << c.rate;

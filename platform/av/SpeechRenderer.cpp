@@ -2,6 +2,7 @@
 
 #include "DispatchQueue.h"
 #include "SpeechLogging.h"
+#include "SpeechUtterance.h"
 
 #include <espeak-ng/speak_lib.h>
 
@@ -102,6 +103,8 @@ const std::vector<SpeechRenderer::Voice> &SpeechRenderer::voices() const {
 }
 
 int SpeechRenderer::wordsPerMinute(float rate) {
+    if (!std::isfinite(rate))
+        rate = SpeechUtterance::defaultSpeechRate;
     const double scaled = std::round(double(espeakRATE_NORMAL) * double(rate) / 0.5);
     return int(std::clamp(scaled, double(espeakRATE_MINIMUM), double(espeakRATE_MAXIMUM)));
 }

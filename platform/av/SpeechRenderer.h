@@ -29,7 +29,8 @@ public:
     const std::vector<Voice> &voices() const;
 
     // The engine's speed for an utterance rate: the default rate is the engine's normal speed,
-    // other rates in proportion, within the engine's limits.
+    // other rates in proportion, within the engine's limits. A rate that is no number (a stored
+    // speed that does not read as one) gives the normal speed.
     static int wordsPerMinute(float rate);
 
     // Renders on the worker into `stream` with the voice (none: the default voice), calling
