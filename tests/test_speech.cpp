@@ -27,7 +27,8 @@ std::shared_ptr<SpeechStream> rendered(const QString &text, float rate = SpeechU
                         if (stream->isComplete())
                             std::call_once(*once, [&] { done->set_value(); });
                     });
-    done->get_future().wait();
+    if (done->get_future().wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+        ADD_FAILURE() << "the engine did not finish rendering";
     return stream;
 }
 
