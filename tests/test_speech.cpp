@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <limits>
 
@@ -67,7 +68,12 @@ TEST(SpeechRate, TheDefaultRateIsTheEnginesNormalSpeedAndOthersScale) {
         float rate;
         int wordsPerMinute;
     } cases[] = {
-        {0.5f, 175}, {0.5f * 0.75f, 131}, {0.5f * 1.25f, 219}, {1.0f, 350}, {0.0f, 80}, {2.0f, 450},
+        {0.5f, 175},
+        {0.5f * 0.75f, 131},
+        {0.5f * 1.25f, 219},
+        {1.0f, 350},
+        {0.0f, 80},
+        {2.0f, 450},
         // A stored speed that is no number gives the default speed.
         {std::numeric_limits<float>::quiet_NaN(), 175},
         {std::numeric_limits<float>::infinity(), 175},
@@ -135,20 +141,85 @@ TEST(SpeechStream, AStopAheadOfTheRenderEndsAtTheNextWordRendered) {
     EXPECT_EQ(stream.availableSamples(), 250);
 }
 
-TEST(SpeechStream, ARealRenderStopsWhereTheStopSaid) {
+TEST(SpeechStream, PlayedSamplesAreLetGoAndPositionsStayThoseOfTheUtterance) {
+    const int rate = 22050;
+    std::vector<std::int16_t> second(rate);
+    for (std::size_t i = 0; i < second.size(); ++i)
+        second[i] = std::int16_t(i % 1000);
+    SpeechStream stream(rate);
+    stream.addWordStart(0);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(stream.append(second.data(), second.size()));
+    stream.addWordStart(9 * rate + 500);
+    stream.setPlayed(9 * rate);
+    EXPECT_EQ(stream.heldSamples(), rate) << "only the unplayed second is held";
+    EXPECT_EQ(stream.availableSamples(), 10 * rate);
+    EXPECT_TRUE(stream.read(0, 100).isEmpty()) << "played samples are gone";
+    const QByteArray next = stream.read(9 * rate + 10, 2);
+    ASSERT_EQ(next.size(), 4);
+    EXPECT_EQ(reinterpret_cast<const std::int16_t *>(next.constData())[0], 10);
+    EXPECT_EQ(reinterpret_cast<const std::int16_t *>(next.constData())[1], 11);
+    stream.setPlayed(rate); // what was played stays played
+    EXPECT_EQ(stream.heldSamples(), rate);
+    stream.stopAtWordBoundary(9 * rate + 100);
+    EXPECT_EQ(stream.end(), 9 * rate + 500);
+}
+
+// Cancels a stream whose render a test leaves behind, so that the engine's worker is free for the next.
+struct CancelledAtEnd {
+    std::shared_ptr<SpeechStream> stream;
+    ~CancelledAtEnd() { stream->cancel(); }
+};
+
+TEST(SpeechStream, RenderingRunsAheadOfPlaybackByNoMoreThanItsBound) {
     SpeechRenderer &renderer = SpeechRenderer::shared();
-    auto stream = std::make_shared<SpeechStream>(renderer.sampleRate());
+    const std::int64_t bound = renderer.sampleRate() / 2;
+    auto stream = std::make_shared<SpeechStream>(renderer.sampleRate(), bound);
+    const CancelledAtEnd cancelled{stream};
+    auto played = std::make_shared<std::atomic<std::int64_t>>(0);
+    auto furthest = std::make_shared<std::atomic<std::int64_t>>(0); // ahead of playback
     auto done = std::make_shared<std::promise<void>>();
-    auto stopped = std::make_shared<std::once_flag>();
-    auto finished = std::make_shared<std::once_flag>();
-    // Stops as soon as the first samples are there, from the worker itself, as a player might.
+    auto once = std::make_shared<std::once_flag>();
     renderer.render(stream, longText.repeated(20), std::nullopt, SpeechRenderer::wordsPerMinute(0.5f),
-                    [stream, done, stopped, finished] {
-                        if (stream->availableSamples() > 0)
-                            std::call_once(*stopped, [&] { stream->stopAtWordBoundary(0); });
+                    [stream, played, furthest, done, once] {
+                        const std::int64_t ahead = stream->availableSamples() - played->load();
+                        for (std::int64_t seen = furthest->load();
+                             ahead > seen && !furthest->compare_exchange_weak(seen, ahead);) {
+                        }
+                        if (stream->isComplete())
+                            std::call_once(*once, [&] { done->set_value(); });
+                    });
+    // Plays five seconds, half the bound at a time, each time the engine has filled the bound.
+    while (played->load() < 10 * bound) {
+        ASSERT_TRUE(MainQueue::runUntil([&] { return stream->availableSamples() >= played->load() + bound; }))
+            << "rendering goes on as playback makes room";
+        *played += bound / 2;
+        stream->setPlayed(played->load());
+    }
+    stream->stopAtWordBoundary(played->load());
+    ASSERT_EQ(done->get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    // The engine hands over 20 ms at a time: the last piece may pass the bound.
+    EXPECT_LE(furthest->load(), bound + renderer.sampleRate() / 10);
+    EXPECT_LE(stream->heldSamples(), 2 * (bound + renderer.sampleRate() / 10)) << "played samples are let go";
+    ASSERT_TRUE(stream->end());
+    EXPECT_GT(*stream->end(), played->load()) << "the word being played finishes";
+}
+
+TEST(SpeechStream, AStopRendersOnToItsWordBeyondTheBound) {
+    SpeechRenderer &renderer = SpeechRenderer::shared();
+    // Playback never comes: the engine waits after its first piece.
+    auto stream = std::make_shared<SpeechStream>(renderer.sampleRate(), 1);
+    const CancelledAtEnd cancelled{stream};
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = std::make_shared<std::once_flag>();
+    renderer.render(stream, longText.repeated(20), std::nullopt, SpeechRenderer::wordsPerMinute(0.5f),
+                    [stream, done, finished] {
                         if (stream->isComplete())
                             std::call_once(*finished, [&] { done->set_value(); });
                     });
+    ASSERT_TRUE(MainQueue::runUntil([&] { return stream->availableSamples() > 0; }));
+    EXPECT_EQ(stream->wordStarts().size(), 1u) << "the second word is not rendered yet";
+    stream->stopAtWordBoundary(0);
     ASSERT_EQ(done->get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
     const std::vector<std::int64_t> words = stream->wordStarts();
     ASSERT_GE(words.size(), 2u);
@@ -194,23 +265,21 @@ TEST(SpeechSynthesizer, StopAtAWordBoundaryCancelsAndTheNextUtteranceSpeaks) {
 }
 
 TEST(SpeechSynthesizer, AnUtteranceLastsAsLongAsItIsSpokenHeardOrNot) {
-    // Minutes of speech, rendered in a fraction of a second.
-    SpeechSynthesizer speaking(nullptr, SpeechSynthesizer::Output::Device);
-    int cancelled = 0;
-    QObject::connect(&speaking, &SpeechSynthesizer::didCancel, [&] { ++cancelled; });
-    speaking.speak(SpeechUtterance(longText.repeated(50)));
-
-    // The engine renders one utterance after the other, so once a later one has finished, the long
-    // one is rendered whole and its player has seen that.
-    SpeechSynthesizer later(nullptr, SpeechSynthesizer::Output::Silent);
-    bool laterFinished = false;
-    QObject::connect(&later, &SpeechSynthesizer::didFinish, [&] { laterFinished = true; });
-    later.speak(SpeechUtterance(fiveWords));
-    ASSERT_TRUE(MainQueue::runUntil([&] { return laterFinished; }, std::chrono::seconds(10)));
-
-    EXPECT_TRUE(speaking.isSpeaking()) << "still at its first words, with or without an audio output";
-    EXPECT_TRUE(speaking.stopSpeaking(SpeechBoundary::Word));
-    EXPECT_TRUE(MainQueue::runUntil([&] { return cancelled == 1; }, std::chrono::seconds(10)));
+    for (const auto output : {SpeechSynthesizer::Output::NoDevice, SpeechSynthesizer::Output::Device}) {
+        SCOPED_TRACE(int(output));
+        // Minutes of speech, which the engine renders in well under a second.
+        SpeechSynthesizer speaking(nullptr, output);
+        bool started = false;
+        int cancelled = 0;
+        QObject::connect(&speaking, &SpeechSynthesizer::didStart, [&] { started = true; });
+        QObject::connect(&speaking, &SpeechSynthesizer::didCancel, [&] { ++cancelled; });
+        speaking.speak(SpeechUtterance(longText.repeated(50)));
+        ASSERT_TRUE(MainQueue::runUntil([&] { return started; }));
+        EXPECT_FALSE(MainQueue::runUntil([&] { return !speaking.isSpeaking(); }, std::chrono::seconds(1)))
+            << "still at its first words, with or without an audio output";
+        EXPECT_TRUE(speaking.stopSpeaking(SpeechBoundary::Word));
+        EXPECT_TRUE(MainQueue::runUntil([&] { return cancelled == 1; }, std::chrono::seconds(10)));
+    }
 }
 
 TEST(SpeechSynthesizer, DestroyedMidSpeechLeavesTheEngineReady) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <mutex>
 
 namespace {
 
@@ -51,6 +52,9 @@ public:
     int rate = 0;
     std::vector<Voice> voices;
     std::atomic<bool> shuttingDown{false};
+    // The stream being rendered, which may be waiting for its playback: let go at shut-down.
+    std::mutex renderingMutex;
+    std::weak_ptr<SpeechStream> rendering;
     // Last: destroyed first, so queued work finishes before the rest goes.
     DispatchQueue worker{QStringLiteral("lumquist.speech")};
 };
@@ -88,6 +92,11 @@ SpeechRenderer::SpeechRenderer() : d(std::make_unique<Impl>()) {
 
 SpeechRenderer::~SpeechRenderer() {
     d->shuttingDown = true;
+    {
+        std::lock_guard lock(d->renderingMutex);
+        if (const std::shared_ptr<SpeechStream> stream = d->rendering.lock())
+            stream->cancel();
+    }
     d->worker.async([rate = d->rate] {
         if (rate > 0)
             espeak_Terminate();
@@ -114,6 +123,10 @@ void SpeechRenderer::render(std::shared_ptr<SpeechStream> stream, const QString 
                             std::function<void()> progress) {
     d->worker.async([impl = d.get(), stream = std::move(stream), utf8 = text.toUtf8(), voiceIdentifier,
                      wordsPerMinute, progress = std::move(progress)] {
+        {
+            std::lock_guard lock(impl->renderingMutex);
+            impl->rendering = stream;
+        }
         if (impl->rate > 0 && !stream->isCancelled() && !impl->shuttingDown) {
             const QByteArray voice = voiceIdentifier.value_or(QStringLiteral("en")).toUtf8();
             if (espeak_SetVoiceByName(voice.constData()) != EE_OK)

@@ -11,7 +11,9 @@
 
 // The speech engine: renders text into memory with the start of every word. The engine keeps
 // process-wide state, so one renderer serves the process and does all its work, one utterance at
-// a time, on its own worker thread.
+// a time, on its own worker thread. A stream that bounds how far rendering runs ahead of playback
+// holds the worker while it plays: the next utterance is rendered once it has been played (or
+// stopped).
 class SpeechRenderer {
 public:
     struct Voice {

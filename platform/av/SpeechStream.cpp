@@ -2,12 +2,22 @@
 
 #include <algorithm>
 
+bool SpeechStream::wantsMoreLocked() const {
+    return !cancelled && !(cut && renderedLocked() >= *cut);
+}
+
+bool SpeechStream::mayRenderLocked() const {
+    // A stop renders up to its word, however far ahead of playback that lies.
+    return !ahead || cut || cutAfter || renderedLocked() - played < *ahead;
+}
+
 bool SpeechStream::append(const std::int16_t *samples, std::size_t count) {
-    std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
     if (cancelled)
         return false;
     pcm.insert(pcm.end(), samples, samples + count);
-    return !(cut && std::int64_t(pcm.size()) >= *cut);
+    room.wait(lock, [this] { return !wantsMoreLocked() || mayRenderLocked(); });
+    return wantsMoreLocked();
 }
 
 void SpeechStream::addWordStart(std::int64_t sample) {
@@ -32,8 +42,7 @@ bool SpeechStream::isCancelled() const {
 }
 
 std::int64_t SpeechStream::playableLocked() const {
-    const auto size = std::int64_t(pcm.size());
-    return cut ? std::min(size, *cut) : size;
+    return cut ? std::min(renderedLocked(), *cut) : renderedLocked();
 }
 
 std::int64_t SpeechStream::availableSamples() const {
@@ -44,33 +53,53 @@ std::int64_t SpeechStream::availableSamples() const {
 QByteArray SpeechStream::read(std::int64_t from, std::int64_t maxSamples) const {
     std::lock_guard lock(mutex);
     const std::int64_t to = std::min(playableLocked(), from + std::max<std::int64_t>(0, maxSamples));
-    if (from < 0 || from >= to)
+    if (from < first || from >= to)
         return {};
-    return QByteArray(reinterpret_cast<const char *>(pcm.data() + from), qsizetype((to - from) * 2));
+    return QByteArray(reinterpret_cast<const char *>(pcm.data() + (from - first)),
+                      qsizetype((to - from) * 2));
 }
 
 bool SpeechStream::isComplete() const {
     std::lock_guard lock(mutex);
-    return cancelled || rendered || (cut && std::int64_t(pcm.size()) >= *cut);
+    return cancelled || rendered || (cut && renderedLocked() >= *cut);
+}
+
+void SpeechStream::setPlayed(std::int64_t samples) {
+    {
+        std::lock_guard lock(mutex);
+        played = std::clamp(samples, played, renderedLocked());
+        // Dropped once the played part is as long as the rest, so each sample moves about once.
+        if (played - first >= renderedLocked() - played) {
+            pcm.erase(pcm.begin(), pcm.begin() + (played - first));
+            first = played;
+        }
+    }
+    room.notify_all();
 }
 
 void SpeechStream::stopAtWordBoundary(std::int64_t playedSamples) {
-    std::lock_guard lock(mutex);
-    if (cancelled || cut)
-        return;
-    const auto next = std::upper_bound(words.begin(), words.end(), playedSamples);
-    if (next != words.end())
-        cut = *next;
-    else if (rendered)
-        cut = std::int64_t(pcm.size());
-    else
-        cutAfter = playedSamples;
+    {
+        std::lock_guard lock(mutex);
+        if (cancelled || cut)
+            return;
+        const auto next = std::upper_bound(words.begin(), words.end(), playedSamples);
+        if (next != words.end())
+            cut = *next;
+        else if (rendered)
+            cut = renderedLocked();
+        else
+            cutAfter = playedSamples;
+    }
+    room.notify_all();
 }
 
 void SpeechStream::cancel() {
-    std::lock_guard lock(mutex);
-    cancelled = true;
-    cut = std::min<std::int64_t>(cut.value_or(std::int64_t(pcm.size())), std::int64_t(pcm.size()));
+    {
+        std::lock_guard lock(mutex);
+        cancelled = true;
+        cut = std::min(cut.value_or(renderedLocked()), renderedLocked());
+    }
+    room.notify_all();
 }
 
 std::optional<std::int64_t> SpeechStream::end() const {
@@ -81,4 +110,9 @@ std::optional<std::int64_t> SpeechStream::end() const {
 std::vector<std::int64_t> SpeechStream::wordStarts() const {
     std::lock_guard lock(mutex);
     return words;
+}
+
+std::int64_t SpeechStream::heldSamples() const {
+    std::lock_guard lock(mutex);
+    return std::int64_t(pcm.size());
 }

@@ -23,6 +23,9 @@ constexpr int outputBufferMilliseconds = 100;
 constexpr int pumpIntervalMilliseconds = 10;
 // An output that stops taking samples must not keep the utterance going for ever.
 constexpr qint64 drainGraceMilliseconds = 1000;
+// How far rendering runs ahead of playback: enough that the engine's bursts keep the output fed,
+// little enough that a long text takes no more memory than a short one.
+constexpr int renderAheadSeconds = 3;
 
 void sayOnceThatNothingIsHeard() {
     static std::once_flag once;
@@ -68,7 +71,7 @@ public:
 };
 
 void SpeechSynthesizer::Impl::openSink(int sampleRate) {
-    if (output == Output::Silent)
+    if (output != Output::Device)
         return;
     const QAudioDevice out = QMediaDevices::defaultAudioOutput();
     if (out.isNull()) {
@@ -99,7 +102,8 @@ void SpeechSynthesizer::Impl::start() {
     current = std::move(pending.front());
     pending.pop_front();
     SpeechRenderer &renderer = SpeechRenderer::shared();
-    stream = std::make_shared<SpeechStream>(renderer.sampleRate());
+    stream = std::make_shared<SpeechStream>(renderer.sampleRate(),
+                                            std::int64_t(renderer.sampleRate()) * renderAheadSeconds);
     written = 0;
     started = false;
     stopping = false;
@@ -142,7 +146,8 @@ void SpeechSynthesizer::Impl::pump() {
     const std::int64_t available = stream->availableSamples();
     if (!started && available > 0) {
         started = true;
-        if (!sink && output == Output::Device)
+        const bool silent = !sink && output != Output::Silent;
+        if (silent)
             silence.start();
         emit q->didStart();
         if (!stream)
@@ -164,6 +169,8 @@ void SpeechSynthesizer::Impl::pump() {
     } else {
         written = available;
     }
+    // Played samples are let go, and rendering runs on.
+    stream->setPlayed(playedSamples());
     if (!stream->isComplete())
         return;
     const std::int64_t end = stream->availableSamples();

@@ -10,16 +10,16 @@
 enum class SpeechBoundary { Immediate, Word };
 
 // Speaks utterances one after another: rendered off the main thread by the shared speech engine,
-// played on the default audio output. Without an audio output the utterances play into silence
-// (said once on the console) at their own pace, as on a muted device: an utterance lasts as long,
-// and stops at the same word, whether it is heard or not. Lives on the main thread; nothing
-// outlives it that could call it.
+// a few seconds ahead of what has been played, and played on the default audio output. Without an
+// audio output the utterances play into silence at their own pace, as on a muted device: an
+// utterance lasts as long, and stops at the same word, whether it is heard or not. Lives on the main thread; nothing outlives it that could call it.
 class SpeechSynthesizer : public QObject {
     Q_OBJECT
 public:
     enum class Output {
-        Device, // the default audio output, or silence at the speech's pace when there is none
-        Silent, // rendered, never played: an utterance ends as soon as it is rendered
+        Device,   // the default audio output, or silence at the speech's pace when there is none
+        NoDevice, // as Device on a machine without an audio output
+        Silent,   // rendered, never played: an utterance ends as soon as it is rendered
     };
 
     explicit SpeechSynthesizer(QObject *parent = nullptr, Output output = Output::Device);

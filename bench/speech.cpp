@@ -1,7 +1,11 @@
-// Time from confirming the language picker in speak mode to the first sample of speech rendered,
-// through the text-options screen as the user drives it. Prints the first (cold) run, which starts
-// the speech engine, and the median and worst of the warm runs.
-//   speechlatency [RUNS]
+// Reading aloud, as the user meets it:
+// - time from confirming the language picker in speak mode to the first sample of speech rendered,
+//   through the text-options screen as the user drives it: the first (cold) run, which starts the
+//   speech engine, and the median and worst of the warm runs;
+// - how much the process grows while 1 MB of text is read on the default output (or into silence
+//   at the speech's pace where there is none), after 15 seconds.
+// The program quits in the middle of the long text.
+//   speech [RUNS]
 #include "LanguageSelectViewController.h"
 #include "MainNavigationController.h"
 #include "StoryboardInstantiable.h"
@@ -12,6 +16,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -20,14 +26,23 @@
 
 namespace {
 
-bool runUntil(const std::function<bool()> &condition) {
-    QDeadlineTimer deadline(10000);
+bool runUntil(const std::function<bool()> &condition, int milliseconds = 10000) {
+    QDeadlineTimer deadline(milliseconds);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
         QApplication::processEvents(QEventLoop::AllEvents, 1);
     }
     return true;
+}
+
+double residentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const auto match = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB"))
+                           .match(QString::fromLatin1(status.readAll()));
+    return match.captured(1).toDouble() / 1024;
 }
 
 } // namespace
@@ -74,9 +89,7 @@ int main(int argc, char **argv) {
             return 1;
         }
         milliseconds.push_back(double(timer.nsecsElapsed()) / 1e6);
-        // The last run is left speaking: the program then quits in the middle of it.
-        if (run + 1 < runs)
-            textOptions->synthesizer->stopSpeaking(SpeechBoundary::Immediate);
+        textOptions->synthesizer->stopSpeaking(SpeechBoundary::Immediate);
         runUntil([&] { return window.topViewController() != picker; });
     }
     const double cold = milliseconds.front();
@@ -86,5 +99,27 @@ int main(int argc, char **argv) {
         "confirm picker -> first speech sample: cold %.1f ms, warm median %.1f ms, worst %.1f ms (%zu runs); "
         "target <= 150 ms\n",
         cold, warm[warm.size() / 2], warm.back(), warm.size());
+
+    const QString paragraph = QStringLiteral(
+        "It was a bright cold day in April, and the clocks were striking thirteen. The hallway smelt of "
+        "boiled cabbage and old rag mats. At one end of it a coloured poster, too large for indoor "
+        "display, had been tacked to the wall.\n");
+    QString megabyte;
+    while (megabyte.size() < 1024 * 1024)
+        megabyte += paragraph;
+    SpeechSynthesizer reader;
+    bool reading = false;
+    QObject::connect(&reader, &SpeechSynthesizer::didStart, [&] { reading = true; });
+    runUntil([] { return false; }, 500); // settles what the screen left behind
+    const double before = residentMegabytes();
+    reader.speak(SpeechUtterance(megabyte));
+    if (!runUntil([&] { return reading; })) {
+        std::fprintf(stderr, "the long text was not read\n");
+        return 1;
+    }
+    runUntil([] { return false; }, 15000);
+    std::printf("reading 1 MB of text: the process grew by %.1f MB after 15 s; target <= 64 MB\n",
+                residentMegabytes() - before);
+    // Quits in the middle of it.
     return 0;
 }
