@@ -2,6 +2,7 @@
 
 #include "CameraAuthorization.h"
 #include "CameraDevice.h"
+#include "SpeechSynthesizer.h"
 #include "TextRecognizer.h"
 #include "TranslationKit.h"
 #include "countRelevantAction.h"
@@ -23,6 +24,8 @@ struct Services {
     CameraAuthorization::Prompt cameraPrompt = defaultCameraPrompt();
     std::function<void(const QUrl &)> openURL = defaultURLOpener();
     std::function<ui::Device::Idiom()> idiom = &ui::Device::idiom;
+    // Where read-aloud text is played.
+    SpeechSynthesizer::Output speechOutput = SpeechSynthesizer::Output::Device;
     // What this run has counted of the relevant action; the app's set shares the process's run.
     std::shared_ptr<RelevantActionRun> relevantActionRun = RelevantActionRun::ofThisProcess();
 

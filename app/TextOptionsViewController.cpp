@@ -39,7 +39,7 @@ QString droppingLastCharacter(const QString &text) {
 
 TextOptionsViewController::TextOptionsViewController(Services services, QObject *parent)
     : ui::ViewController(parent), services(std::move(services)),
-      synthesizer(std::make_unique<SpeechSynthesizer>()) {}
+      synthesizer(std::make_unique<SpeechSynthesizer>(nullptr, this->services.speechOutput)) {}
 
 TextOptionsViewController::~TextOptionsViewController() {
     if (languagePicker && languagePicker->delegate == this)
@@ -55,6 +55,7 @@ void TextOptionsViewController::loadView() {
     copyButton = layout->copyButton;
     contentTextView = layout->contentTextView;
     translateAttribution = layout->translateAttribution;
+    silentOutputLabel = layout->silentOutputLabel;
     stackView = layout->stackView;
     contentTextView->setSelectable(false);
     contentTextView->setEditable(false);
@@ -65,6 +66,7 @@ void TextOptionsViewController::loadView() {
     connect(shareButton, &QPushButton::clicked, this, &TextOptionsViewController::shareTapped);
     connect(readButton, &QPushButton::clicked, this, &TextOptionsViewController::readTapped);
     connect(translateButton, &QPushButton::clicked, this, &TextOptionsViewController::translateTapped);
+    connect(synthesizer.get(), &SpeechSynthesizer::playsSilently, silentOutputLabel, &QLabel::show);
     // Frames as the layout places them at its design size, as the inset rule reads them.
     view->layout()->activate();
 }

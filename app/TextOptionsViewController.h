@@ -10,6 +10,7 @@
 #include "ui/TextView.h"
 #include "ui/ViewController.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QString>
@@ -39,6 +40,8 @@ public:
     QPointer<QPushButton> copyButton;
     QPointer<ui::TextView> contentTextView;
     QPointer<ui::ImageView> translateAttribution;
+    // Shown from the first time the text is read into silence, for want of an audio output.
+    QPointer<QLabel> silentOutputLabel;
     QPointer<QWidget> stackView;
 
     // Read once, when the view loads.

@@ -108,8 +108,9 @@ int main(int argc, char **argv) {
     while (megabyte.size() < 1024 * 1024)
         megabyte += paragraph;
     SpeechSynthesizer reader;
-    bool reading = false;
+    bool reading = false, silent = false;
     QObject::connect(&reader, &SpeechSynthesizer::didStart, [&] { reading = true; });
+    QObject::connect(&reader, &SpeechSynthesizer::playsSilently, [&] { silent = true; });
     runUntil([] { return false; }, 500); // settles what the screen left behind
     const double before = residentMegabytes();
     reader.speak(SpeechUtterance(megabyte));
@@ -118,7 +119,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     runUntil([] { return false; }, 15000);
-    std::printf("reading 1 MB of text: the process grew by %.1f MB after 15 s; target <= 64 MB\n",
+    std::printf("reading 1 MB of text (%s): the process grew by %.1f MB after 15 s; target <= 64 MB\n",
+                silent ? "no audio output: into silence" : "on the default audio output",
                 residentMegabytes() - before);
     // Quits in the middle of it.
     return 0;

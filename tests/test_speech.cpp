@@ -227,11 +227,25 @@ TEST(SpeechStream, AStopRendersOnToItsWordBeyondTheBound) {
     EXPECT_EQ(stream->availableSamples(), words[1]);
 }
 
-TEST(SpeechSynthesizer, SpeaksSilentlyWithoutAnOutputAndFinishes) {
-    for (const auto output : {SpeechSynthesizer::Output::Silent, SpeechSynthesizer::Output::Device}) {
-        SpeechSynthesizer synthesizer(nullptr, output);
+TEST(SpeechSynthesizer, SpeaksSilentlyWithoutAnOutputSaysSoAndFinishes) {
+    const struct {
+        SpeechSynthesizer::Output output;
+        std::optional<bool> saysSilent; // none: as the machine has an audio output or not
+    } cases[] = {
+        {SpeechSynthesizer::Output::Silent, false},
+        {SpeechSynthesizer::Output::NoDevice, true},
+        {SpeechSynthesizer::Output::Device, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.output));
+        SpeechSynthesizer synthesizer(nullptr, c.output);
         bool started = false, finished = false;
+        int silent = 0;
         QObject::connect(&synthesizer, &SpeechSynthesizer::didStart, [&] { started = true; });
+        QObject::connect(&synthesizer, &SpeechSynthesizer::playsSilently, [&] {
+            EXPECT_TRUE(started) << "said of an utterance that has started";
+            ++silent;
+        });
         QObject::connect(&synthesizer, &SpeechSynthesizer::didFinish, [&] { finished = true; });
         SpeechUtterance utterance(QStringLiteral("Hello"));
         utterance.voice = SpeechSynthesisVoice::voiceWithLanguage(QStringLiteral("en-US"));
@@ -244,6 +258,10 @@ TEST(SpeechSynthesizer, SpeaksSilentlyWithoutAnOutputAndFinishes) {
         ASSERT_TRUE(MainQueue::runUntil([&] { return finished; }, std::chrono::seconds(10)));
         EXPECT_TRUE(started);
         EXPECT_FALSE(synthesizer.isSpeaking());
+        EXPECT_LE(silent, 1);
+        if (c.saysSilent) {
+            EXPECT_EQ(silent, *c.saysSilent ? 1 : 0);
+        }
     }
 }
 

@@ -46,6 +46,8 @@ protected:
         services.idiom = [this] { return idiom; };
         services.relevantActionRun = std::make_shared<RelevantActionRun>();
         services.translationKit = kit->provider();
+        // As on a machine without sound, wherever the tests run: speech keeps its pace, unheard.
+        services.speechOutput = SpeechSynthesizer::Output::NoDevice;
         registerStoryboardScenes(services);
         // As after a new installation: a count left by another test would bring the rating prompt up.
         Preferences::standard().removeObjectForKey(relevantActionCountKey);
@@ -535,6 +537,21 @@ TEST_F(TextOptionsTest, SpeechStopsAtAWordWhenReadIsTappedAgainOrTheScreenIsCove
     ASSERT_TRUE(screen->synthesizer->isSpeaking());
     stack->pushViewController(std::make_unique<ui::ViewController>(), false);
     EXPECT_TRUE(MainQueue::runUntil([&] { return cancelled == 2; })) << "leaving the screen stops the speech";
+}
+
+TEST_F(TextOptionsTest, ReadingWithoutAnAudioOutputSaysSoOnceOnTheScreen) {
+    TextOptionsViewController *screen = open(english);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(screen->silentOutputLabel);
+    EXPECT_FALSE(screen->silentOutputLabel->isVisible()) << "nothing to say before the text is read";
+    for (int reading = 0; reading < 2; ++reading) {
+        SCOPED_TRACE(reading);
+        read(screen, "en", "en");
+        ASSERT_TRUE(MainQueue::runUntil([&] { return screen->silentOutputLabel->isVisible(); }));
+        EXPECT_TRUE(screen->silentOutputLabel->text().contains("no audio output"));
+        EXPECT_EQ(window.topViewController(), stack) << "a line on the screen, nothing over it";
+        screen->synthesizer->stopSpeaking(SpeechBoundary::Immediate);
+    }
 }
 
 TEST_F(TextOptionsTest, TranslatePreselectsTheLastTargetElseTheSourcesLanguageElseEnglish) {

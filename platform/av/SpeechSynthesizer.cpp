@@ -150,6 +150,8 @@ void SpeechSynthesizer::Impl::pump() {
         if (silent)
             silence.start();
         emit q->didStart();
+        if (stream && silent)
+            emit q->playsSilently();
         if (!stream)
             return; // stopped from a handler
     }

@@ -12,7 +12,8 @@ enum class SpeechBoundary { Immediate, Word };
 // Speaks utterances one after another: rendered off the main thread by the shared speech engine,
 // a few seconds ahead of what has been played, and played on the default audio output. Without an
 // audio output the utterances play into silence at their own pace, as on a muted device: an
-// utterance lasts as long, and stops at the same word, whether it is heard or not. Lives on the main thread; nothing outlives it that could call it.
+// utterance lasts as long, and stops at the same word, whether it is heard or not; the caller is
+// told with playsSilently(). Lives on the main thread; nothing outlives it that could call it.
 class SpeechSynthesizer : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +38,9 @@ public:
 signals:
     // The first samples of an utterance are rendered.
     void didStart();
+    // The utterance that has just started plays into silence: there is no audio output to play it
+    // on.
+    void playsSilently();
     void didFinish();
     void didCancel();
 
