@@ -37,11 +37,12 @@ public:
     // Player side.
     // Samples that may be played: rendered, and before the end once one is fixed.
     std::int64_t availableSamples() const;
-    // Up to `maxSamples` playable samples from `from`, as bytes; none from before the played position.
+    // Up to `maxSamples` playable samples from `from`, as bytes; none when `from` has been
+    // played and let go.
     QByteArray read(std::int64_t from, std::int64_t maxSamples) const;
     // True once no further samples will become available.
     bool isComplete() const;
-    // Everything before `samples` has been played: it is dropped, and rendering may run on.
+    // Everything before `samples` has been played: it may be let go, and rendering may run on.
     void setPlayed(std::int64_t samples);
     void stopAtWordBoundary(std::int64_t playedSamples);
     void cancel();
