@@ -5,6 +5,7 @@
 #include "SpeechStream.h"
 #include "SpeechSynthesisVoice.h"
 #include "SpeechSynthesizer.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -298,6 +299,12 @@ TEST(SpeechSynthesizer, AnUtteranceLastsAsLongAsItIsSpokenHeardOrNot) {
         EXPECT_TRUE(speaking.stopSpeaking(SpeechBoundary::Word));
         EXPECT_TRUE(MainQueue::runUntil([&] { return cancelled == 1; }, std::chrono::seconds(10)));
     }
+}
+
+TEST(SpeechSynthesizer, AProcessQuitsCleanlyInTheMiddleOfSpeech) {
+    // The end of the process races the engine's worker: a few runs.
+    for (int run = 0; run < 5; ++run)
+        EXPECT_EQ(TestEnvironment::runHelper({QStringLiteral("quit-while-speaking")}), "true\n") << run;
 }
 
 TEST(SpeechSynthesizer, DestroyedMidSpeechLeavesTheEngineReady) {

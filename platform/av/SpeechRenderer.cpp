@@ -37,7 +37,8 @@ int synthCallback(short *wav, int count, espeak_EVENT *events) {
             target->stream->append(reinterpret_cast<const std::int16_t *>(wav), std::size_t(count)) && more;
     else
         more = more && !target->stream->isCancelled();
-    if (*target->progress)
+    // Nobody is left to tell once the process ends.
+    if (*target->progress && !target->shuttingDown->load())
         (*target->progress)();
     return more ? 0 : 1;
 }
@@ -137,7 +138,7 @@ void SpeechRenderer::render(std::shared_ptr<SpeechStream> stream, const QString 
                          espeakCHARS_UTF8, nullptr, &target);
         }
         stream->finishRendering();
-        if (progress)
+        if (progress && !impl->shuttingDown)
             progress();
     });
 }

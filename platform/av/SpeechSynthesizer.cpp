@@ -37,6 +37,9 @@ void sayOnceThatNothingIsHeard() {
 class SpeechSynthesizer::Impl {
 public:
     Impl(SpeechSynthesizer *owner, Output output) : q(owner), output(output) {
+        // The engine's worker posts its progress to the main queue until the renderer, made after
+        // this, is gone: made first, the queue is gone last when the process ends.
+        DispatchQueue::main();
         timer.setInterval(pumpIntervalMilliseconds);
         QObject::connect(&timer, &QTimer::timeout, q, [this] { pump(); });
     }

@@ -1,6 +1,7 @@
 // A second process for the tests. Each command prints what the test checks, one item a line.
 #include "Persistence.h"
 #include "Preferences.h"
+#include "SpeechSynthesizer.h"
 #include "UserSettings.h"
 #include "WidgetCenter.h"
 #include "WidgetPersistence.h"
@@ -84,6 +85,17 @@ int run(const QStringList &args) {
         QTimer::singleShot(20000, &QCoreApplication::quit);
         if (left > 0)
             QCoreApplication::exec();
+        return 0;
+    }
+    if (command == QLatin1String("quit-while-speaking")) {
+        // Quits in the middle of a long text, spoken by a synthesizer that nothing destroys.
+        auto *speaking = new SpeechSynthesizer(nullptr, SpeechSynthesizer::Output::NoDevice);
+        QObject::connect(speaking, &SpeechSynthesizer::didStart, &QCoreApplication::quit);
+        speaking->speak(
+            SpeechUtterance(QStringLiteral("A sentence that takes a while to say. ").repeated(1000)));
+        QTimer::singleShot(20000, &QCoreApplication::quit);
+        QCoreApplication::exec();
+        print(flag(speaking->isSpeaking()));
         return 0;
     }
     if (command == QLatin1String("reload")) {
