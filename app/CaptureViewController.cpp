@@ -236,7 +236,7 @@ void CaptureViewController::captureButtonTapped() {
 }
 
 void CaptureViewController::showTextOptions(const QString &text) {
-    if (!TextOptionsViewController::push(*this, text))
+    if (!TextOptionsViewController::push(*this, services, text))
         return;
     impactFeedback.impactOccurred();
     CaptureAnalytics::capturedText(text);
@@ -376,7 +376,7 @@ void CaptureViewController::handlePhotoRecognitionResult(const std::optional<Rec
 
 void CaptureViewController::settingsButtonTapped() {
     UsageEvents::send(QStringLiteral("settings_tapped"));
-    auto settings = instantiateFromStoryboard<SettingsViewController>();
+    auto settings = instantiateFromStoryboard<SettingsViewController>(services);
     if (!settings)
         return;
     if (ui::NavigationController *navigation = navigationController())
@@ -386,7 +386,7 @@ void CaptureViewController::settingsButtonTapped() {
 void CaptureViewController::scansButtonTapped() {
     UsageEvents::send(QStringLiteral("tapped_persisted_scans"));
     if (ui::NavigationController *navigation = navigationController())
-        navigation->pushViewController(std::make_unique<PersistedScansViewController>(), true);
+        navigation->pushViewController(std::make_unique<PersistedScansViewController>(services), true);
 }
 
 // Deep links.
@@ -398,7 +398,7 @@ void CaptureViewController::openURL(const QUrl &url) {
     });
     if (match == scans.cend())
         return;
-    if (!TextOptionsViewController::push(*this, match->contents, *match))
+    if (!TextOptionsViewController::push(*this, services, match->contents, *match))
         return;
     AppFileOpener::setUrl(std::nullopt);
 }

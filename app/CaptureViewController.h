@@ -32,7 +32,7 @@ class CaptureViewController : public ui::ViewController,
                               public ui::ImagePickerDelegate {
     Q_OBJECT
 public:
-    explicit CaptureViewController(Services services = {}, QObject *parent = nullptr);
+    explicit CaptureViewController(Services services, QObject *parent = nullptr);
     ~CaptureViewController() override;
 
     const Services services;

@@ -33,7 +33,9 @@ std::optional<QUrl> MakerAddresses::productPage() const {
 std::optional<QUrl> MakerAddresses::urlForKey(const QString &key) const {
     const QString text = userDefaults.stringForKey(key).value_or(QString()).trimmed();
     const QUrl url(text, QUrl::StrictMode);
-    if (text.isEmpty() || !url.isValid() || url.isRelative())
+    if (text.isEmpty() || !url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
         return std::nullopt;
     return url;
 }

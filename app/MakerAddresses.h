@@ -28,7 +28,8 @@ public:
     // The product's web page.
     std::optional<QUrl> productPage() const;
 
-    // The preference's text as an absolute URL; none when it does not form one.
+    // The preference's text as an absolute web address (http: or https:); none for anything else,
+    // since a changed preference must not make the desktop run or show a local file.
     std::optional<QUrl> urlForKey(const QString &key) const;
 
 private:

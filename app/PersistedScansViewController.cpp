@@ -16,8 +16,8 @@ namespace {
 constexpr int rowHeight = 70;
 } // namespace
 
-PersistedScansViewController::PersistedScansViewController(QObject *parent)
-    : ui::ViewController(parent), model(new PersistedScansListModel(this)) {}
+PersistedScansViewController::PersistedScansViewController(Services services, QObject *parent)
+    : ui::ViewController(parent), services(std::move(services)), model(new PersistedScansListModel(this)) {}
 
 PersistedScansViewController::~PersistedScansViewController() {
     // The view, and the list in it, may outlive this part of the screen: it lets go of the model
@@ -79,7 +79,7 @@ void PersistedScansViewController::didSelectRow(int row) {
 }
 
 void PersistedScansViewController::openScan(const PersistedScan &scan) {
-    TextOptionsViewController::push(*this, scan.contents, scan);
+    TextOptionsViewController::push(*this, services, scan.contents, scan);
 }
 
 void PersistedScansViewController::showRowMenu(const QPoint &position) {

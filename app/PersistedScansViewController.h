@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PersistedScan.h"
+#include "Services.h"
 #include "ui/ViewController.h"
 
 #include <QList>
@@ -20,8 +21,11 @@ class PersistedScansListModel;
 class PersistedScansViewController : public ui::ViewController {
     Q_OBJECT
 public:
-    explicit PersistedScansViewController(QObject *parent = nullptr);
+    explicit PersistedScansViewController(Services services, QObject *parent = nullptr);
     ~PersistedScansViewController() override;
+
+    // Handed on to the text-options screen a row opens.
+    const Services services;
 
     QPointer<QListView> tableView;
     // What the table shows, as last read from the store.

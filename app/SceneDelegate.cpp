@@ -1,19 +1,19 @@
 #include "SceneDelegate.h"
 
 #include "OnboardingViewControllerV2.h"
+#include "StoryboardInstantiable.h"
 #include "UserSettings.h"
-#include "ui/Storyboard.h"
+
+SceneDelegate::SceneDelegate(Services services) : services(std::move(services)) {}
 
 SceneDelegate::~SceneDelegate() = default;
 
 void SceneDelegate::sceneWillConnect(ui::WindowScene &) {
     window = std::make_unique<ui::Window>();
-    const auto storyboard = ui::Storyboard::named(QStringLiteral("Main"));
     const UserSettings &settings = UserSettings::shared();
     std::unique_ptr<ui::ViewController> root;
     if (settings.userDefaults.boolForKey(settings.didShowOnboardingKey)) {
-        if (storyboard)
-            root = storyboard->instantiateInitialViewController();
+        root = instantiateInitialFromStoryboard(services);
     } else {
         auto onboarding = std::make_unique<OnboardingViewControllerV2>();
         onboarding->delegate = this;
@@ -30,6 +30,5 @@ void SceneDelegate::didFinishOnboarding() {
 void SceneDelegate::showMainStoryboard() {
     if (!window)
         return;
-    const auto storyboard = ui::Storyboard::named(QStringLiteral("Main"));
-    window->setRootViewController(storyboard ? storyboard->instantiateInitialViewController() : nullptr);
+    window->setRootViewController(instantiateInitialFromStoryboard(services));
 }

@@ -1,12 +1,17 @@
 #include "Services.h"
 
 #include "ui/Application.h"
+#include "ui/MailComposeViewController.h"
 #include "ui/PermissionsPage.h"
 
 CameraAuthorization::Prompt Services::defaultCameraPrompt() {
     return &ui::PermissionsPage::ask;
 }
 
-std::function<void(const QUrl &)> Services::defaultURLOpener() {
+Services::URLOpener Services::defaultURLOpener() {
     return &ui::Application::open;
+}
+
+std::function<void(std::function<void(bool)>)> Services::defaultMailCheck() {
+    return &ui::MailComposeViewController::canSendMail;
 }

@@ -4,6 +4,7 @@
 #include "TranslationModelsViewController.h"
 #include "UsageEvents.h"
 #include "UserSettings.h"
+#include "openURLOrExplain.h"
 #include "ui/AlertController.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"
@@ -17,12 +18,12 @@ SettingsViewController::SettingsViewController(Services services, QObject *paren
     : ui::ViewController(parent), services(std::move(services)) {}
 
 // Opens an address of the maker's, or says why not.
-void SettingsViewController::openAddress(const std::optional<QUrl> &url, const QString &key) const {
+void SettingsViewController::openAddress(const std::optional<QUrl> &url, const QString &key) {
     if (!url) {
-        qCWarning(lcSettings) << "the preference" << key << "does not hold a URL";
+        qCWarning(lcSettings) << "the preference" << key << "does not hold a web address";
         return;
     }
-    services.openURL(*url);
+    openURLOrExplain(*this, services, *url);
 }
 
 SettingsViewController::~SettingsViewController() {
@@ -81,8 +82,17 @@ void SettingsViewController::didSelectRow(ui::TableView &table, const ui::IndexP
 }
 
 void SettingsViewController::sendFeedback() {
+    // The desktop may take seconds to say whether it has a mail program: the screen does not wait.
+    QPointer<SettingsViewController> self(this);
+    services.canSendMail([self](bool canSendMail) {
+        if (self)
+            self->composeFeedback(canSendMail);
+    });
+}
+
+void SettingsViewController::composeFeedback(bool canSendMail) {
     const MakerAddresses &addresses = MakerAddresses::shared();
-    if (!ui::MailComposeViewController::canSendMail()) {
+    if (!canSendMail) {
         openAddress(addresses.makerSite(), addresses.makerSiteKey);
         return;
     }

@@ -27,7 +27,7 @@ class SettingsViewController : public ui::ViewController,
                                public ui::MailComposeViewControllerDelegate {
     Q_OBJECT
 public:
-    explicit SettingsViewController(Services services = {}, QObject *parent = nullptr);
+    explicit SettingsViewController(Services services, QObject *parent = nullptr);
     ~SettingsViewController() override;
 
     QPointer<ui::Switch> usageSwitch;
@@ -52,7 +52,8 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
-    void openAddress(const std::optional<QUrl> &url, const QString &key) const;
+    void openAddress(const std::optional<QUrl> &url, const QString &key);
+    void composeFeedback(bool canSendMail);
 
     Services services;
     std::unique_ptr<Ui::SettingsViewController> layout;

@@ -1,13 +1,21 @@
 #include "StoryboardInstantiable.h"
 
+#include "StoryboardScenes.h"
 #include "ui/Storyboard.h"
 
-std::unique_ptr<ui::ViewController> instantiateFromStoryboard(const char *className) {
-    const auto storyboard = ui::Storyboard::named(QStringLiteral("Main"));
+std::unique_ptr<ui::ViewController> instantiateFromStoryboard(const char *className,
+                                                              const Services &services) {
+    const auto storyboard = ui::Storyboard::named(services.storyboard);
     if (!storyboard)
         return nullptr;
-    auto controller = storyboard->instantiateViewController(QString::fromLatin1(className));
+    auto controller =
+        storyboard->instantiateViewController(QString::fromLatin1(className), storyboardScenes(services));
     if (!controller || !controller->inherits(className))
         return nullptr;
     return controller;
+}
+
+std::unique_ptr<ui::ViewController> instantiateInitialFromStoryboard(const Services &services) {
+    const auto storyboard = ui::Storyboard::named(services.storyboard);
+    return storyboard ? storyboard->instantiateInitialViewController(storyboardScenes(services)) : nullptr;
 }

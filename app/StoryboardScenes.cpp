@@ -5,19 +5,25 @@
 #include "SettingsViewController.h"
 #include "TextOptionsViewController.h"
 #include "ViewController.h"
-#include "ui/Storyboard.h"
 
 namespace {
-template <class T> void registerWith(const Services &services) {
-    ui::Storyboard::registerClass(QString::fromLatin1(T::staticMetaObject.className()),
-                                  [services] { return std::make_unique<T>(services); });
+template <class T> bool named(const QString &className) {
+    return className == QLatin1String(T::staticMetaObject.className());
 }
 } // namespace
 
-void registerStoryboardScenes(const Services &services) {
-    registerWith<CaptureViewController>(services);
-    registerWith<ViewController>(services);
-    registerWith<TextOptionsViewController>(services);
-    ui::Storyboard::registerClass<LanguageSelectViewController>();
-    registerWith<SettingsViewController>(services);
+ui::Storyboard::Builder storyboardScenes(const Services &services) {
+    return [services](const QString &className) -> std::unique_ptr<ui::ViewController> {
+        if (named<CaptureViewController>(className))
+            return std::make_unique<CaptureViewController>(services);
+        if (named<ViewController>(className))
+            return std::make_unique<ViewController>(services);
+        if (named<TextOptionsViewController>(className))
+            return std::make_unique<TextOptionsViewController>(services);
+        if (named<LanguageSelectViewController>(className))
+            return std::make_unique<LanguageSelectViewController>();
+        if (named<SettingsViewController>(className))
+            return std::make_unique<SettingsViewController>(services);
+        return nullptr;
+    };
 }

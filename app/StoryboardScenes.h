@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Services.h"
+#include "ui/Storyboard.h"
 
-// Registers every controller class that the storyboard "Main" names; each screen built from it
-// gets `services`.
-void registerStoryboardScenes(const Services &services = {});
+// Builds the controller classes that the app's storyboards name, each with `services`: those of
+// whoever creates the screen.
+ui::Storyboard::Builder storyboardScenes(const Services &services);

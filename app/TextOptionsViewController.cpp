@@ -11,6 +11,7 @@
 #include "UserSettings.h"
 #include "WidgetPersistence.h"
 #include "countRelevantAction.h"
+#include "openURLOrExplain.h"
 #include "presentFeedbackOrReview.h"
 #include "ui/AlertController.h"
 #include "ui/Device.h"
@@ -133,7 +134,10 @@ void TextOptionsViewController::copyTapped() {
 void TextOptionsViewController::shareTapped() {
     auto sheet = std::make_unique<ui::ShareSheet>(contentTextView->text());
     sheet->popoverPresentationController().sourceView = view();
-    sheet->openURL = services.openURL;
+    sheet->openURL = [self = QPointer<TextOptionsViewController>(this)](const QUrl &url) {
+        if (self)
+            openURLOrExplain(*self, self->services, url);
+    };
     if (services.idiom() == ui::Device::Idiom::Pad) {
         const QRect bounds = view()->rect();
         sheet->popoverPresentationController().sourceRect =
@@ -143,9 +147,9 @@ void TextOptionsViewController::shareTapped() {
     UsageEvents::send(QStringLiteral("shared_text"));
 }
 
-bool TextOptionsViewController::push(ui::ViewController &from, const QString &text,
+bool TextOptionsViewController::push(ui::ViewController &from, const Services &services, const QString &text,
                                      const std::optional<PersistedScan> &scan) {
-    auto textOptions = instantiateFromStoryboard<TextOptionsViewController>();
+    auto textOptions = instantiateFromStoryboard<TextOptionsViewController>(services);
     if (!textOptions)
         return false;
     textOptions->text = text;
@@ -221,7 +225,7 @@ QString TextOptionsViewController::translationSource() const {
 }
 
 void TextOptionsViewController::openLanguagePicker(const QString &preselectedCode, LanguageSelectMode mode) {
-    auto picker = instantiateFromStoryboard<LanguageSelectViewController>();
+    auto picker = instantiateFromStoryboard<LanguageSelectViewController>(services);
     if (!picker)
         return;
     picker->currentLanguageCode = preselectedCode;

@@ -28,7 +28,7 @@ class LanguageSelectViewController;
 class TextOptionsViewController : public ui::ViewController, public LanguageSelectDelegate {
     Q_OBJECT
 public:
-    explicit TextOptionsViewController(Services services = {}, QObject *parent = nullptr);
+    explicit TextOptionsViewController(Services services, QObject *parent = nullptr);
     ~TextOptionsViewController() override;
 
     const Services services;
@@ -77,9 +77,10 @@ public:
     void showSaveSuccess();
 
     ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }
-    // Opens `text` on a new screen of this kind pushed onto the stack `from` stands in; with `scan`,
-    // the text is that saved scan's and saving updates it. False when the screen could not be made.
-    static bool push(ui::ViewController &from, const QString &text,
+    // Opens `text` on a new screen of this kind, with `from`'s services, pushed onto the stack `from`
+    // stands in; with `scan`, the text is that saved scan's and saving updates it. False when the
+    // screen could not be made.
+    static bool push(ui::ViewController &from, const Services &services, const QString &text,
                      const std::optional<PersistedScan> &scan = std::nullopt);
 
 protected:

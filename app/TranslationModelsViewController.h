@@ -24,7 +24,7 @@ class TranslationModelsViewController : public ui::ViewController,
                                         public ui::TableViewDelegate {
     Q_OBJECT
 public:
-    explicit TranslationModelsViewController(Services services = {}, QObject *parent = nullptr);
+    explicit TranslationModelsViewController(Services services, QObject *parent = nullptr);
     ~TranslationModelsViewController() override;
 
     QPointer<ui::TableView> tableView;

@@ -63,17 +63,35 @@ void VideoCapture::startSession() {
         return;
     DispatchQueue::global(QualityOfService::UserInteractive)
         .async([session = std::weak_ptr<CaptureSession>(captureSession), wanted = wanted] {
-            // A stop that came after this start was asked for wins; one that comes while the
-            // camera opens waits for it, then stops it. The session lives as long as this wrapper.
-            std::lock_guard lock(wanted->mutex);
-            if (const auto alive = session.lock(); alive && wanted->running)
-                alive->startRunning();
+            // A stop that came after this start was asked for wins, and so does one that comes
+            // while the camera opens: this start then stops what it opened.
+            const auto alive = session.lock();
+            if (!alive)
+                return;
+            {
+                std::lock_guard lock(wanted->mutex);
+                if (!wanted->running)
+                    return;
+                ++wanted->starting;
+            }
+            alive->startRunning();
+            std::unique_lock lock(wanted->mutex);
+            --wanted->starting;
+            if (wanted->running)
+                return;
+            lock.unlock();
+            alive->stopRunning();
         });
 }
 
 void VideoCapture::stopSession() {
-    std::lock_guard lock(wanted->mutex);
-    wanted->running = false;
+    {
+        std::lock_guard lock(wanted->mutex);
+        wanted->running = false;
+        // A start that is opening the camera stops it once open.
+        if (wanted->starting > 0)
+            return;
+    }
     if (captureSession->isRunning())
         captureSession->stopRunning();
 }

@@ -41,11 +41,13 @@ public:
     DispatchQueue queue{QStringLiteral("com.orvalt.camera-queue")};
     // Read and written on the camera queue only.
     MediaTime lastTimestamp;
-    // Whether the session should run, as the last start or stop asked; a start that runs later
-    // on another queue checks it under the lock.
+    // Whether the session should run, as the last start or stop asked, and how many starts are
+    // opening the camera. A start checks it before and after opening; the lock is never held
+    // while a camera opens, so a stop on the main thread never waits for a slow device.
     struct WantedState {
         std::mutex mutex;
         bool running = false;
+        int starting = 0;
     };
     const std::shared_ptr<WantedState> wanted = std::make_shared<WantedState>();
 

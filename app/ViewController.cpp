@@ -11,7 +11,10 @@
 #include "ui_ViewController.h"
 
 ViewController::ViewController(Services services, QObject *parent)
-    : ui::ViewController(parent), services(std::move(services)) {}
+    : ui::ViewController(parent), services(std::move(services)) {
+    CameraAuthorization::observe(this,
+                                 [this](CameraAuthorization::Status status) { cameraAccessChanged(status); });
+}
 
 ViewController::~ViewController() = default;
 
@@ -50,7 +53,8 @@ void ViewController::viewDidAppear(bool animated) {
 }
 
 void ViewController::presentCaptureScreen() {
-    auto captureScreen = instantiateFromStoryboard("CaptureViewController");
+    waitingForCameraAccess = false;
+    auto captureScreen = instantiateFromStoryboard("CaptureViewController", services);
     if (!captureScreen)
         return;
     auto navigation = std::make_shared<std::unique_ptr<ui::ViewController>>(
@@ -63,14 +67,33 @@ void ViewController::presentCaptureScreen() {
     });
 }
 
+void ViewController::cameraAccessChanged(CameraAuthorization::Status status) {
+    if (status != CameraAuthorization::Status::Authorized || !waitingForCameraAccess)
+        return;
+    ui::ViewController *presented = presentedViewController();
+    if (!presented) {
+        presentCaptureScreen();
+        return;
+    }
+    // The alert still up: it has said all it had to.
+    if (qobject_cast<ui::AlertController *>(presented)) {
+        QPointer<ViewController> self(this);
+        presented->dismiss(true, [self] {
+            if (self)
+                self->presentCaptureScreen();
+        });
+    }
+}
+
 void ViewController::showCameraAccessAlert() {
+    waitingForCameraAccess = true;
     auto alert = std::make_shared<std::unique_ptr<ui::ViewController>>(std::make_unique<ui::AlertController>(
         QStringLiteral("Camera Access"), QStringLiteral("Lumquist needs camera access in order to work")));
     static_cast<ui::AlertController &>(**alert).addAction(
         {QStringLiteral("OK"), ui::AlertController::ActionStyle::Default, [open = services.openURL] {
              const QUrl settings(QString::fromLatin1(ui::Application::openSettingsURLString));
              if (settings.isValid())
-                 open(settings);
+                 open(settings, {});
          }});
     QPointer<ViewController> self(this);
     DispatchQueue::main().async([self, alert] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CameraAuthorization.h"
 #include "Services.h"
 #include "ui/ViewController.h"
 
@@ -14,13 +15,15 @@ class ViewController;
 class ViewController : public ui::ViewController {
     Q_OBJECT
 public:
-    explicit ViewController(Services services = {}, QObject *parent = nullptr);
+    explicit ViewController(Services services, QObject *parent = nullptr);
     ~ViewController() override;
 
     const Services services;
 
     void presentCaptureScreen();
     void showCameraAccessAlert();
+    // Access allowed on the privacy page after the alert said the camera is needed: on to the camera.
+    void cameraAccessChanged(CameraAuthorization::Status status);
 
     ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }
 
@@ -30,4 +33,6 @@ protected:
 
 private:
     std::unique_ptr<Ui::ViewController> layout;
+    // Between the alert that the camera is needed and the camera screen.
+    bool waitingForCameraAccess = false;
 };

@@ -4,7 +4,6 @@
 #include "CameraDevice.h"
 #include "SceneDelegate.h"
 #include "Services.h"
-#include "StoryboardScenes.h"
 #include "ui/Application.h"
 
 #include <QApplication>
@@ -26,12 +25,13 @@ int main(int argc, char **argv) {
     options.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("A lumquist: link to open."),
                                   QStringLiteral("[URL]"));
     options.process(app);
-    if (options.isSet(camera))
-        CameraDevice::setPreferredSource(options.value(camera));
 
-    // The app's services, handed to every screen the storyboard builds.
-    const Services services;
-    registerStoryboardScenes(services);
+    // The app's services: the first screen gets them, and each screen hands them to those it opens.
+    Services services;
+    if (options.isSet(camera))
+        services.cameraDevice = [source = options.value(camera)] {
+            return CameraDevice::deviceForSource(source);
+        };
     return ui::Application::run(options.positionalArguments(), std::make_unique<AppDelegate>(),
-                                std::make_unique<SceneDelegate>());
+                                std::make_unique<SceneDelegate>(std::move(services)));
 }

@@ -32,7 +32,7 @@ void BM_OpenSavedScans(benchmark::State &state) {
     window.makeKeyAndVisible();
     QApplication::processEvents();
     for (auto _ : state) {
-        auto screen = std::make_unique<PersistedScansViewController>();
+        auto screen = std::make_unique<PersistedScansViewController>(Services());
         PersistedScansViewController *list = screen.get();
         stack->pushViewController(std::move(screen), false);
         while (list->appearance() != ui::ViewController::Appearance::Appeared)

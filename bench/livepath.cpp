@@ -12,7 +12,6 @@
 #include "MainNavigationController.h"
 #include "PaintCounter.h"
 #include "StoryboardInstantiable.h"
-#include "StoryboardScenes.h"
 #include "TesseractTextRecognizer.h"
 #include "TextRecognizer.h"
 #include "VideoCapture.h"
@@ -155,12 +154,11 @@ int main(int argc, char **argv) {
         engines > 0 ? std::make_shared<TesseractTextRecognizer>(QString(), engines)
                     : TextRecognizer::shared();
     auto timing = std::make_shared<TimingRecognizer>(recognizer);
-    // Watched, not owned: the scenes keep their services past main, and the engines must end
-    // before the engine library's own caches do.
+    // Watched, not owned: the engines must end before the engine library's own caches do, whoever
+    // still holds the services then.
     services.textRecognizer = [weak = std::weak_ptr(timing)] { return weak.lock(); };
-    registerStoryboardScenes(services);
 
-    auto capture = instantiateFromStoryboard<CaptureViewController>();
+    auto capture = instantiateFromStoryboard<CaptureViewController>(services);
     CaptureViewController *screen = capture.get();
     screen->view(); // configures and starts the camera, whose frames wait at the gate
     if (!screen->videoCapture || !screen->didStart) {

@@ -9,7 +9,6 @@
 #include "LanguageSelectViewController.h"
 #include "MainNavigationController.h"
 #include "StoryboardInstantiable.h"
-#include "StoryboardScenes.h"
 #include "TextOptionsViewController.h"
 #include "ui/Window.h"
 
@@ -56,10 +55,9 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = std::max(2, app.arguments().value(1, QStringLiteral("21")).toInt());
-    registerStoryboardScenes();
 
     ui::Window window;
-    auto screen = instantiateFromStoryboard<TextOptionsViewController>();
+    auto screen = instantiateFromStoryboard<TextOptionsViewController>(Services());
     TextOptionsViewController *textOptions = screen.get();
     textOptions->text =
         QStringLiteral("The quick brown fox jumps over the lazy dog. It was a bright cold day in April.\n");

@@ -36,6 +36,8 @@ FakeCameraDevice::FakeCameraDevice(Options options)
     : CameraDevice(QStringLiteral("Fake"), options.maxZoomFactor), m_options(std::move(options)) {}
 
 std::unique_ptr<FrameSource> FakeCameraDevice::open(QString &error) {
+    if (m_options.whileOpening)
+        m_options.whileOpening();
     if (m_options.openError) {
         error = *m_options.openError;
         return nullptr;

@@ -3,9 +3,10 @@
 #include "CameraDevice.h"
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
-// A camera for tests: opening or locking it can be made to fail, and its frames (a solid colour,
+// A camera for tests: opening or locking it can be made to fail or slow, and its frames (a solid colour,
 // 1/30 s apart, as fast as they are taken) can end in a failure after a given number.
 class FakeCameraDevice final : public CameraDevice {
 public:
@@ -15,6 +16,8 @@ public:
         std::optional<QString> lockError;
         int framesBeforeFailure = -1; // never fails
         QString failure = QStringLiteral("device unplugged");
+        // Runs first in every open, on the opening thread: a slow device.
+        std::function<void()> whileOpening;
     };
 
     explicit FakeCameraDevice(Options options);

@@ -15,7 +15,6 @@
 #include "SettingsViewController.h"
 #include "ShowInNavigationStack.h"
 #include "StoryboardInstantiable.h"
-#include "StoryboardScenes.h"
 #include "TextOptionsViewController.h"
 #include "UserSettings.h"
 #include "ui/AlertController.h"
@@ -94,19 +93,14 @@ void dragBy(QWidget *handle, QPointF by) {
 class CaptureScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Services services;
         services.textRecognizer = [recognizer = recognizer] { return recognizer; };
         services.cameraDevice = [this]() -> std::shared_ptr<CameraDevice> { return camera; };
-        registerStoryboardScenes(services);
         AppFileOpener::setUrl(std::nullopt);
     }
 
-    // The screens' services capture this fixture: later tests get the app's again.
-    void TearDown() override { registerStoryboardScenes(); }
-
     // The capture screen at the root of the navigation stack, shown in a window.
     CaptureViewController *show() {
-        auto capture = instantiateFromStoryboard<CaptureViewController>();
+        auto capture = instantiateFromStoryboard<CaptureViewController>(services);
         EXPECT_TRUE(capture);
         screen = capture.get();
         window.resize(800, 700);
@@ -129,6 +123,8 @@ protected:
     }
 
     std::shared_ptr<FakeTextRecognizer> recognizer = std::make_shared<FakeTextRecognizer>();
+    // The capture screen's, handed on to every screen it opens.
+    Services services;
     std::shared_ptr<CameraDevice> camera; // none unless a test sets one
     ui::Window window;
     CaptureViewController *screen = nullptr;
@@ -181,6 +177,48 @@ TEST_F(CaptureScreenTest, CaptureJoinsTheDrawnTextsAndKeepsThemAfterAFailure) {
     EXPECT_EQ(textOptions->text, "Total 12 \nDue \n");
     EXPECT_FALSE(textOptions->persistedScan);
     EXPECT_EQ(ui::ImpactFeedbackGenerator::impactCount(), impacts + 1);
+}
+
+// Each screen gets its services from the screen that opens it, however many steps away.
+TEST_F(CaptureScreenTest, TheScreensItOpensGetItsServices) {
+    services.relevantActionRun = std::make_shared<RelevantActionRun>();
+    QList<QUrl> opened;
+    services.openURL = [&opened](const QUrl &url, const std::function<void(bool)> &) { opened.append(url); };
+    window.resize(800, 700);
+    navigation = showInNavigationStack(window, std::make_unique<CaptureViewController>(services));
+    screen = qobject_cast<CaptureViewController *>(navigation->topViewController());
+    MainQueue::runUntilIdle();
+
+    screen->showTextOptions(QStringLiteral("Total\n"));
+    TextOptionsViewController *textOptions = pushedTextOptions();
+    ASSERT_TRUE(textOptions);
+    EXPECT_EQ(textOptions->services.relevantActionRun, services.relevantActionRun)
+        << "pushed by the capture screen";
+    navigation->popViewController(false);
+    MainQueue::runUntilIdle();
+
+    const PersistedScan saved{QStringLiteral("Receipt"), QStringLiteral("Total\n"), Date(800000000.0)};
+    Persistence().setScans({saved});
+    screen->scansButtonTapped();
+    ASSERT_TRUE(MainQueue::runUntil([&] { return navigation->viewControllers().size() == 2; }));
+    auto *list = qobject_cast<PersistedScansViewController *>(navigation->topViewController());
+    ASSERT_TRUE(list);
+    list->openScan(saved);
+    textOptions = pushedTextOptions();
+    ASSERT_TRUE(textOptions);
+    EXPECT_EQ(textOptions->services.relevantActionRun, services.relevantActionRun)
+        << "pushed by the saved scans";
+    navigation->popViewController(false);
+    navigation->popViewController(false);
+    MainQueue::runUntilIdle();
+
+    screen->settingsButtonTapped();
+    ASSERT_TRUE(MainQueue::runUntil([&] { return navigation->viewControllers().size() == 2; }));
+    auto *settings = qobject_cast<SettingsViewController *>(navigation->topViewController());
+    ASSERT_TRUE(settings);
+    settings->seeMoreTapped();
+    MainQueue::runUntilIdle();
+    EXPECT_EQ(opened.size(), 1) << "the settings open addresses through the capture screen's opener";
 }
 
 TEST_F(CaptureScreenTest, SlicingLimitsTheOverlayAndSurvivesAnotherScreen) {
@@ -292,18 +330,18 @@ TEST_F(CaptureScreenTest, EveryScreenIsWholeAtTheWindowsSmallestSize) {
     EXPECT_EQ(window.size(), QSize(640, 520)) << "the window keeps its minimum size";
     const std::function<std::unique_ptr<ui::ViewController>()> screens[] = {
         [] { return std::make_unique<OnboardingViewControllerV2>(); },
-        [] {
+        [this] {
             return std::make_unique<MainNavigationController>(
-                instantiateFromStoryboard<CaptureViewController>());
+                instantiateFromStoryboard<CaptureViewController>(services));
         },
-        [] {
-            auto textOptions = instantiateFromStoryboard<TextOptionsViewController>();
+        [this] {
+            auto textOptions = instantiateFromStoryboard<TextOptionsViewController>(services);
             textOptions->text = QStringLiteral("Total 12 \n");
             return std::make_unique<MainNavigationController>(std::move(textOptions));
         },
-        [] {
+        [this] {
             return std::make_unique<MainNavigationController>(
-                std::make_unique<PersistedScansViewController>());
+                std::make_unique<PersistedScansViewController>(services));
         },
     };
     window.makeKeyAndVisible();

@@ -8,7 +8,7 @@
 #include "PersistedScansViewController.h"
 #include "Persistence.h"
 #include "SceneDelegate.h"
-#include "StoryboardScenes.h"
+#include "Services.h"
 #include "TextOptionsViewController.h"
 #include "UserSettings.h"
 #include "ui/AlertController.h"
@@ -34,14 +34,14 @@ ui::AlertController *alertOver(ui::NavigationController *navigation) {
 } // namespace
 
 TEST(EndToEnd, CaptureSaveAndFindTheScan) {
-    registerStoryboardScenes();
     Persistence().setScans({});
-    CameraDevice::setPreferredSource(CameraDevice::sampleVideoPath());
+    Services services;
+    services.cameraDevice = [] { return CameraDevice::deviceForSource(CameraDevice::sampleVideoPath()); };
     CameraAuthorization::setStatus(CameraAuthorization::Status::Authorized);
     const UserSettings &settings = UserSettings::shared();
     settings.userDefaults.setBool(settings.didShowOnboardingKey, true);
 
-    SceneDelegate scenes;
+    SceneDelegate scenes(services);
     ui::WindowScene scene;
     scenes.sceneWillConnect(scene);
     ui::ViewController *launch = scenes.window->rootViewController();

@@ -157,20 +157,13 @@ TEST(FileCamera, RejectsFilesWithoutPictures) {
     EXPECT_FALSE(CameraDevice::deviceForSource(path));
 }
 
-TEST(CameraChoice, PreferredSourceThenEnvironment) {
-    const QString avi = fixture("rgb-10fps.avi");
+TEST(CameraChoice, TheEnvironmentChoosesTheDefaultCamera) {
     const QString mp4 = fixture("rgb-10fps.mp4");
     qputenv("LUMQUIST_CAMERA", mp4.toUtf8());
     auto fromEnvironment = std::dynamic_pointer_cast<FileCameraDevice>(CameraDevice::defaultDevice());
+    qunsetenv("LUMQUIST_CAMERA");
     ASSERT_TRUE(fromEnvironment);
     EXPECT_EQ(fromEnvironment->path(), mp4);
-
-    CameraDevice::setPreferredSource(avi);
-    auto preferred = std::dynamic_pointer_cast<FileCameraDevice>(CameraDevice::defaultDevice());
-    ASSERT_TRUE(preferred);
-    EXPECT_EQ(preferred->path(), avi);
-    CameraDevice::setPreferredSource({});
-    qunsetenv("LUMQUIST_CAMERA");
 }
 
 TEST(CameraChoice, SampleVideoWhenNothingIsChosenOrPresent) {

@@ -5,7 +5,6 @@
 #include "MainQueue.h"
 #include "SpeechSynthesizer.h"
 #include "StoryboardInstantiable.h"
-#include "StoryboardScenes.h"
 #include "UserSettings.h"
 #include "ui/Window.h"
 
@@ -46,7 +45,6 @@ class LanguageSelectTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AppServices::configure();
-        registerStoryboardScenes();
         settings().removeObjectForKey(UserSettings::shared().lastLanguageCodeKey);
         settings().removeObjectForKey(UserSettings::shared().speechSpeedKey);
         window.resize(390, 844);
@@ -60,7 +58,7 @@ protected:
 
     LanguageSelectViewController *open(std::optional<QString> code, LanguageSelectMode mode,
                                        bool withDelegate = true) {
-        auto picker = instantiateFromStoryboard<LanguageSelectViewController>();
+        auto picker = instantiateFromStoryboard<LanguageSelectViewController>(Services());
         EXPECT_TRUE(picker) << "the storyboard holds the picker";
         if (!picker)
             return nullptr;

@@ -13,15 +13,16 @@
 #include "OnboardingViewControllerV2.h"
 #include "SceneDelegate.h"
 #include "StoryboardInstantiable.h"
-#include "StoryboardScenes.h"
 #include "TestEnvironment.h"
 #include "UserSettings.h"
 #include "ViewController.h"
 #include "ui/AlertController.h"
 #include "ui/Application.h"
+#include "ui/PermissionsPage.h"
 #include "ui/Storyboard.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -30,43 +31,20 @@
 
 namespace {
 
-const char *storyboardWithCapture = R"({"initial": "ViewController", "scenes": {
-    "ViewController": {"class": "ViewController", "layout": "ViewController.ui"},
-    "CaptureViewController": {"class": "CaptureViewController", "layout": "CaptureViewController.ui"}}})";
 const char *storyboardWithWrongCapture = R"({"initial": "ViewController", "scenes": {
     "ViewController": {"class": "ViewController", "layout": "ViewController.ui"},
     "CaptureViewController": {"class": "ViewController", "layout": "ViewController.ui"}}})";
 
 class LaunchTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // The capture screen without a camera, a recognizer that never answers, a prompt that
-        // answers what `grant` says, and the URLs the screens open kept here.
-        services.cameraDevice = [] { return std::shared_ptr<CameraDevice>(); };
-        auto recognizer = std::make_shared<FakeTextRecognizer>();
-        services.textRecognizer = [recognizer] { return recognizer; };
-        services.cameraPrompt = [this](std::function<void(bool)> answer) {
-            ++prompts;
-            std::thread([answer, granted = grant] { answer(granted); }).detach(); // answers on another thread
-        };
-        services.openURL = [this](const QUrl &url) { opened.append(url); };
-        registerStoryboardScenes(services);
-        ui::Storyboard::install("Main", storyboardWithCapture);
-    }
-
-    // The screens' services capture this fixture: later tests get the app's again.
-    void TearDown() override {
-        registerStoryboardScenes();
-        ui::Storyboard::install("Main", {});
-    }
-
     // The launch controller as the window's root, shown.
-    ui::ViewController *launch() {
+    ui::ViewController *launch() { return launch(scenes); }
+    static ui::ViewController *launch(SceneDelegate &delegate) {
         const UserSettings &settings = UserSettings::shared();
         settings.userDefaults.setBool(settings.didShowOnboardingKey, true);
         ui::WindowScene scene;
-        scenes.sceneWillConnect(scene);
-        return scenes.window->rootViewController();
+        delegate.sceneWillConnect(scene);
+        return delegate.window->rootViewController();
     }
 
     ui::AlertController *shownAlert(ui::ViewController *launchController) {
@@ -74,8 +52,27 @@ protected:
         return qobject_cast<ui::AlertController *>(launchController->presentedViewController());
     }
 
-    Services services;
-    SceneDelegate scenes;
+    // The capture screen without a camera, a recognizer that never answers, a prompt that answers
+    // what `grant` says, and the URLs the screens open kept here.
+    Services fixtureServices() {
+        Services made;
+        made.cameraDevice = [] { return std::shared_ptr<CameraDevice>(); };
+        auto recognizer = std::make_shared<FakeTextRecognizer>();
+        made.textRecognizer = [recognizer] { return recognizer; };
+        made.cameraPrompt = [this](std::function<void(bool)> answer) {
+            ++prompts;
+            std::thread([answer, granted = grant] { answer(granted); }).detach(); // answers on another thread
+        };
+        made.openURL = [this](const QUrl &url, const std::function<void(bool)> &done) {
+            opened.append(url);
+            if (done)
+                done(true);
+        };
+        return made;
+    }
+
+    const Services services = fixtureServices();
+    SceneDelegate scenes{services};
     QList<QUrl> opened;
     bool grant = false;
     int prompts = 0;
@@ -177,12 +174,8 @@ TEST_F(LaunchTest, APromptAnswerPresentsOrExplains) {
         CameraAuthorization::setStatus(CameraAuthorization::Status::NotDetermined);
         grant = granted;
         prompts = 0;
-        SceneDelegate fresh;
-        const UserSettings &settings = UserSettings::shared();
-        settings.userDefaults.setBool(settings.didShowOnboardingKey, true);
-        ui::WindowScene scene;
-        fresh.sceneWillConnect(scene);
-        ui::ViewController *launchController = fresh.window->rootViewController();
+        SceneDelegate fresh(services);
+        ui::ViewController *launchController = launch(fresh);
         ASSERT_TRUE(
             MainQueue::runUntil([&] { return launchController->presentedViewController() != nullptr; }));
         EXPECT_EQ(prompts, 1);
@@ -198,12 +191,8 @@ TEST_F(LaunchTest, APromptAnswerPresentsOrExplains) {
 TEST_F(LaunchTest, DeniedOrRestrictedShowsTheAlertWhoseOkOpensTheSettingsPage) {
     for (auto status : {CameraAuthorization::Status::Denied, CameraAuthorization::Status::Restricted}) {
         CameraAuthorization::setStatus(status);
-        SceneDelegate fresh;
-        const UserSettings &settings = UserSettings::shared();
-        settings.userDefaults.setBool(settings.didShowOnboardingKey, true);
-        ui::WindowScene scene;
-        fresh.sceneWillConnect(scene);
-        ui::AlertController *alert = shownAlert(fresh.window->rootViewController());
+        SceneDelegate fresh(services);
+        ui::AlertController *alert = shownAlert(launch(fresh));
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->alertTitle(), "Camera Access");
         EXPECT_EQ(alert->message(), "Lumquist needs camera access in order to work");
@@ -218,12 +207,47 @@ TEST_F(LaunchTest, DeniedOrRestrictedShowsTheAlertWhoseOkOpensTheSettingsPage) {
     }
 }
 
+// Denied, then allowed on the privacy page: on to the camera without a restart, whether the alert
+// was answered first or is still up.
+TEST_F(LaunchTest, AccessAllowedLaterOnThePrivacyPageGoesOnToTheCamera) {
+    for (bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "alert answered" : "alert still up");
+        CameraAuthorization::setStatus(CameraAuthorization::Status::Denied);
+        SceneDelegate fresh(services);
+        ui::ViewController *launchController = launch(fresh);
+        ui::AlertController *alert = shownAlert(launchController);
+        ASSERT_TRUE(alert);
+        if (answered) {
+            alert->buttonForAction("OK")->click();
+            ASSERT_TRUE(
+                MainQueue::runUntil([&] { return launchController->presentedViewController() == nullptr; }));
+        }
+
+        ui::PermissionsPage page; // what the settings URL opens
+        auto *access = page.findChild<QCheckBox *>("cameraAccess");
+        ASSERT_TRUE(access);
+        EXPECT_FALSE(access->isChecked());
+        access->setChecked(true);
+        ASSERT_TRUE(MainQueue::runUntil([&] {
+            return qobject_cast<MainNavigationController *>(launchController->presentedViewController()) !=
+                   nullptr;
+        }));
+        auto *navigation =
+            qobject_cast<MainNavigationController *>(launchController->presentedViewController());
+        EXPECT_TRUE(qobject_cast<CaptureViewController *>(navigation->topViewController()));
+        MainQueue::runUntilIdle();
+    }
+}
+
 TEST_F(LaunchTest, ACaptureIdentifierHoldingAnotherClassPresentsNothing) {
-    ui::Storyboard::install("Main", storyboardWithWrongCapture);
-    EXPECT_FALSE(instantiateFromStoryboard<CaptureViewController>());
-    EXPECT_TRUE(instantiateFromStoryboard<ViewController>());
+    ui::Storyboard::install("WrongCapture", storyboardWithWrongCapture);
+    Services wrong = services;
+    wrong.storyboard = QStringLiteral("WrongCapture");
+    EXPECT_FALSE(instantiateFromStoryboard<CaptureViewController>(wrong));
+    EXPECT_TRUE(instantiateFromStoryboard<ViewController>(wrong));
     CameraAuthorization::setStatus(CameraAuthorization::Status::Authorized);
-    ui::ViewController *launchController = launch();
+    SceneDelegate fresh(wrong);
+    ui::ViewController *launchController = launch(fresh);
     // Everything the launch posted has run.
     ASSERT_TRUE(MainQueue::runUntilIdle());
     EXPECT_EQ(launchController->presentedViewController(), nullptr);

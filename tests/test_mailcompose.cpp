@@ -1,6 +1,12 @@
+#include "MainQueue.h"
+#include "ui/DesktopHandlers.h"
 #include "ui/MailComposeViewController.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <optional>
 
 TEST(MailCompose, TheMailtoURLEncodesEveryPartSoNoneCanAddFields) {
     const struct {
@@ -29,14 +35,16 @@ TEST(MailCompose, TheMailtoURLEncodesEveryPartSoNoneCanAddFields) {
     }
 }
 
-TEST(MailCompose, MailCanBeSentWhenTheDesktopNamesAHandler) {
-    const struct {
-        QString handler;
-        bool canSend;
-    } cases[] = {{"mail.desktop", true}, {"", false}};
-    for (const auto &c : cases) {
-        ui::MailComposeViewController::setMailHandlerLookup([&] { return c.handler; });
-        EXPECT_EQ(ui::MailComposeViewController::canSendMail(), c.canSend) << c.handler.toStdString();
-    }
-    ui::MailComposeViewController::setMailHandlerLookup({});
+// The desktop's answer may take seconds: it is asked off the main thread and comes back on it.
+TEST(MailCompose, WhetherMailCanBeSentIsAnsweredLaterOnTheMainThread) {
+    std::optional<bool> answer;
+    Qt::HANDLE answeredOn = nullptr;
+    ui::MailComposeViewController::canSendMail([&](bool canSend) {
+        answer = canSend;
+        answeredOn = QThread::currentThreadId();
+    });
+    EXPECT_FALSE(answer) << "not answered within the call";
+    ASSERT_TRUE(MainQueue::runUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(answeredOn, QThread::currentThreadId());
+    EXPECT_EQ(*answer, !ui::DesktopHandlers::handlerFor(QStringLiteral("mailto")).isEmpty());
 }

@@ -7,8 +7,8 @@
 #include "PersistedScansTableViewCell.h"
 #include "PersistedScansViewController.h"
 #include "Persistence.h"
+#include "Services.h"
 #include "ShowInNavigationStack.h"
-#include "StoryboardScenes.h"
 #include "TextOptionsViewController.h"
 #include "UserSettings.h"
 #include "WidgetPersistence.h"
@@ -56,19 +56,15 @@ protected:
         AppServices::configure();
         // The text-options screen a row opens counts a run of its own from a new installation's
         // count: what another test counted would bring the rating prompt up over it.
-        Services services;
         services.relevantActionRun = std::make_shared<RelevantActionRun>();
-        registerStoryboardScenes(services);
         Preferences::standard().removeObjectForKey(relevantActionCountKey);
         window.resize(390, 844);
         stack = showInNavigationStack(window, std::make_unique<ui::ViewController>());
         stack->setNavigationBarHidden(true, false);
     }
 
-    void TearDown() override { ui::Storyboard::install("Main", {}); }
-
     PersistedScansViewController *showList() {
-        auto screen = std::make_unique<PersistedScansViewController>();
+        auto screen = std::make_unique<PersistedScansViewController>(services);
         PersistedScansViewController *shown = screen.get();
         stack->pushViewController(std::move(screen), false);
         EXPECT_TRUE(MainQueue::runUntil([&] { return shown->appearance() == Appearance::Appeared; }));
@@ -90,6 +86,8 @@ protected:
         return list->tableView->visualRect(list->tableView->model()->index(row, 0));
     }
 
+    // The capture screen's, which the list hands on to the text-options screen a row opens.
+    Services services;
     ui::Window window;
     MainNavigationController *stack = nullptr;
 };
@@ -222,8 +220,9 @@ TEST_F(PersistedScansTest, ARowOpensItsScanAndASaveThereShowsFirstOnReturn) {
 }
 
 TEST_F(PersistedScansTest, WithoutATextOptionsSceneARowOpensNothing) {
-    ui::Storyboard::install("Main", R"({"initial": "ViewController", "scenes": {
+    ui::Storyboard::install("WithoutTextOptions", R"({"initial": "ViewController", "scenes": {
         "ViewController": {"class": "ViewController", "layout": "ViewController.ui"}}})");
+    services.storyboard = QStringLiteral("WithoutTextOptions");
     Persistence().setScans(scans({1}));
     PersistedScansViewController *list = showList();
     const int loads = EventLog::count("loaded_persisted_scan");

@@ -6,7 +6,6 @@
 #include "MainQueue.h"
 #include "ShowInNavigationStack.h"
 #include "StoryboardInstantiable.h"
-#include "StoryboardScenes.h"
 #include "TextOptionsViewController.h"
 #include "UserSettings.h"
 #include "presentFeedbackOrReview.h"
@@ -190,13 +189,12 @@ TEST_F(RatingPromptTest, OnATabletOnlyTheStoreIsAsked) {
     AppServices::configure();
     Services phone;
     phone.idiom = [] { return ui::Device::Idiom::Phone; };
-    registerStoryboardScenes(phone);
     ui::Window window;
     window.resize(800, 700);
     MainNavigationController *stack = showInNavigationStack(window, std::make_unique<ui::ViewController>());
     QString prompts;
     for (int i = 0; i < appearances; ++i) {
-        auto screen = instantiateFromStoryboard<TextOptionsViewController>();
+        auto screen = instantiateFromStoryboard<TextOptionsViewController>(phone);
         screen->text = QStringLiteral("abc\n");
         TextOptionsViewController *shown = screen.get();
         stack->pushViewController(std::move(screen), false);

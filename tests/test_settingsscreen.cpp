@@ -1,5 +1,6 @@
 #include "AppServices.h"
 #include "Click.h"
+#include "DispatchQueue.h"
 #include "EventLog.h"
 #include "MainNavigationController.h"
 #include "MainQueue.h"
@@ -7,7 +8,6 @@
 #include "SettingsViewController.h"
 #include "ShowInNavigationStack.h"
 #include "StoryboardInstantiable.h"
-#include "StoryboardScenes.h"
 #include "TranslationModelsViewController.h"
 #include "UserSettings.h"
 #include "ui/AlertController.h"
@@ -23,21 +23,26 @@ using Appearance = ui::ViewController::Appearance;
 using Result = ui::MailComposeViewControllerDelegate::Result;
 
 // The settings screen pushed, as the capture screen pushes it, in a window; what the desktop is
-// asked to open is recorded, and the desktop has a mail program unless a test says otherwise.
+// asked to open is recorded, and the desktop has a mail program and a web browser unless a test
+// says otherwise.
 class SettingsScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AppServices::configure();
-        Services services;
-        services.openURL = [this](const QUrl &url) { opened.append(url); };
-        registerStoryboardScenes(services);
+        services.openURL = [this](const QUrl &url, const std::function<void(bool)> &done) {
+            opened.append(url);
+            if (done)
+                done(url.scheme() == "mailto" ? mailProgram : webBrowser);
+        };
+        services.canSendMail = [this](std::function<void(bool)> answer) {
+            DispatchQueue::main().async([answer, has = mailProgram] { answer(has); });
+        };
         const UserSettings &settings = UserSettings::shared();
         settings.userDefaults.removeObjectForKey(settings.sendUsageDataKey); // as after a new installation
         MakerAddresses &addresses = MakerAddresses::shared();
         for (const QString &key : {addresses.supportMailboxKey, addresses.makerSiteKey,
                                    addresses.storePageKey, addresses.productPageKey})
             addresses.userDefaults.removeObjectForKey(key);
-        ui::MailComposeViewController::setMailHandlerLookup([this] { return mailHandler; });
         window.resize(800, 700);
         stack = showInNavigationStack(window, std::make_unique<ui::ViewController>());
         MainQueue::runUntilIdle();
@@ -46,12 +51,10 @@ protected:
     void TearDown() override {
         const UserSettings &settings = UserSettings::shared();
         settings.userDefaults.removeObjectForKey(settings.sendUsageDataKey);
-        registerStoryboardScenes(); // the app's own set again
-        ui::MailComposeViewController::setMailHandlerLookup({});
     }
 
     SettingsViewController *open() {
-        auto screen = instantiateFromStoryboard<SettingsViewController>();
+        auto screen = instantiateFromStoryboard<SettingsViewController>(services);
         EXPECT_TRUE(screen) << "the storyboard holds the screen";
         if (!screen)
             return nullptr;
@@ -91,10 +94,12 @@ protected:
         clickCentre(cell);
     }
 
+    Services services;
     ui::Window window;
     MainNavigationController *stack = nullptr;
     QList<QUrl> opened;
-    QString mailHandler = QStringLiteral("mail.desktop");
+    bool mailProgram = true;
+    bool webBrowser = true;
 };
 
 } // namespace
@@ -184,7 +189,7 @@ TEST_F(SettingsScreenTest, FeedbackWritesToTheSupportMailboxOrOpensTheMakersSite
     EXPECT_EQ(opened, QList<QUrl>{QUrl("mailto:support@lumquist.app?subject=Lumquist%20Problem")});
 
     opened.clear();
-    mailHandler.clear();
+    mailProgram = false;
     screen->sendFeedback();
     MainQueue::runUntilIdle();
     EXPECT_EQ(window.topViewController(), stack) << "no composer, no alert";
@@ -245,7 +250,7 @@ TEST_F(SettingsScreenTest, AMailThatEndsAfterTheScreenIsGoneShowsNothing) {
     EXPECT_EQ(window.topViewController(), stack);
 }
 
-TEST_F(SettingsScreenTest, AddressesThatFormNoURLOpenNothing) {
+TEST_F(SettingsScreenTest, OnlyWebAddressesOpen) {
     MakerAddresses &addresses = MakerAddresses::shared();
     const struct {
         QString key;
@@ -263,6 +268,41 @@ TEST_F(SettingsScreenTest, AddressesThatFormNoURLOpenNothing) {
          {QUrl("https://example.org/lumquist")}},
         {addresses.productPageKey, "not a url", [](SettingsViewController &s) { s.seeMoreTapped(); }, {}},
         {addresses.productPageKey,
+         "HTTP://example.org/a",
+         [](SettingsViewController &s) { s.seeMoreTapped(); },
+         {QUrl("http://example.org/a")}},
+        {addresses.productPageKey,
+         "file:///etc/passwd",
+         [](SettingsViewController &s) { s.seeMoreTapped(); },
+         {}},
+        {addresses.productPageKey,
+         "javascript:alert(1)",
+         [](SettingsViewController &s) { s.seeMoreTapped(); },
+         {}},
+        {addresses.productPageKey,
+         "https:///no-host",
+         [](SettingsViewController &s) { s.seeMoreTapped(); },
+         {}},
+        {addresses.storePageKey,
+         "ftp://example.org/apps",
+         [this](SettingsViewController &s) {
+             tap(&s, {1, 0});
+         },
+         {}},
+        {addresses.storePageKey,
+         "mailto:someone@example.org",
+         [this](SettingsViewController &s) {
+             tap(&s, {1, 0});
+         },
+         {}},
+        {addresses.makerSiteKey,
+         "smb://server/share",
+         [this](SettingsViewController &s) {
+             mailProgram = false;
+             s.sendFeedback();
+         },
+         {}},
+        {addresses.productPageKey,
          "http://exa mple.org",
          [](SettingsViewController &s) { s.openProductPage(); },
          {}},
@@ -275,7 +315,7 @@ TEST_F(SettingsScreenTest, AddressesThatFormNoURLOpenNothing) {
         {addresses.makerSiteKey,
          "relative/path",
          [this](SettingsViewController &s) {
-             mailHandler.clear();
+             mailProgram = false;
              s.sendFeedback();
          },
          {}},
@@ -294,4 +334,67 @@ TEST_F(SettingsScreenTest, AddressesThatFormNoURLOpenNothing) {
         EXPECT_EQ(opened, c.opened);
         addresses.userDefaults.removeObjectForKey(c.key);
     }
+}
+
+// With no program for a link, the user is told what is missing instead of nothing happening.
+TEST_F(SettingsScreenTest, WithoutAProgramForALinkAnAlertSaysWhatIsMissing) {
+    const struct {
+        const char *what;
+        bool mailProgram;
+        bool webBrowser;
+        std::function<void(SettingsViewController &)> action;
+        QString title;
+        QString message;
+    } cases[] = {
+        {"see more", true, false, [](SettingsViewController &s) { s.seeMoreTapped(); }, "No Web Browser",
+         "This computer has no web browser to open lumquist.app. Set one up to visit the page."},
+        {"more apps", true, false,
+         [this](SettingsViewController &s) {
+             tap(&s, {1, 0});
+         },
+         "No Web Browser",
+         "This computer has no web browser to open brindlework.com. Set one up to visit the page."},
+        {"feedback, neither", false, false,
+         [this](SettingsViewController &s) {
+             tap(&s, {2, 0});
+         },
+         "No Web Browser",
+         "This computer has no web browser to open brindlework.com. Set one up to visit the page."},
+        // The desktop named a mail program, but none took the message.
+        {"feedback, mail fails", true, true,
+         [this](SettingsViewController &s) {
+             s.sendFeedback();
+             mailProgram = false; // after the look-up answered yes
+         },
+         "Error", "Failed to send email"},
+    };
+    SettingsViewController *screen = open();
+    ASSERT_TRUE(screen);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        mailProgram = c.mailProgram;
+        webBrowser = c.webBrowser;
+        c.action(*screen);
+        auto *alert = shown<ui::AlertController>();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->alertTitle(), c.title);
+        EXPECT_EQ(alert->message(), c.message);
+        alert->chooseAction("OK");
+        ASSERT_TRUE(MainQueue::runUntil([&] { return window.topViewController() == stack; }));
+    }
+}
+
+// The desktop may take seconds to say whether it has a mail program; the screen goes on meanwhile.
+TEST_F(SettingsScreenTest, FeedbackDoesNotWaitForTheMailLookUp) {
+    std::function<void(bool)> pending;
+    services.canSendMail = [&pending](std::function<void(bool)> answer) { pending = std::move(answer); };
+    SettingsViewController *screen = open();
+    ASSERT_TRUE(screen);
+    screen->sendFeedback();
+    ASSERT_TRUE(pending) << "asked";
+    MainQueue::runUntilIdle();
+    EXPECT_EQ(window.topViewController(), stack) << "nothing shown before the answer";
+    pending(true);
+    EXPECT_TRUE(presentedComposer());
+    ASSERT_TRUE(MainQueue::runUntil([&] { return window.topViewController() == stack; }));
 }

@@ -1,5 +1,6 @@
 #include "Analytics.h"
 #include "AppServices.h"
+#include "DispatchQueue.h"
 #include "EventLog.h"
 #include "FakeTranslationKit.h"
 #include "LanguageSelectViewController.h"
@@ -8,7 +9,6 @@
 #include "Persistence.h"
 #include "ShowInNavigationStack.h"
 #include "StoryboardInstantiable.h"
-#include "StoryboardScenes.h"
 #include "TextOptionsViewController.h"
 #include "UserSettings.h"
 #include "WidgetPersistence.h"
@@ -42,13 +42,11 @@ protected:
     void SetUp() override {
         AppServices::configure();
         // The screens see the idiom below, a run of their own and the fake translation kit.
-        Services services;
         services.idiom = [this] { return idiom; };
         services.relevantActionRun = std::make_shared<RelevantActionRun>();
         services.translationKit = kit->provider();
         // As on a machine without sound, wherever the tests run: speech keeps its pace, unheard.
         services.speechOutput = SpeechSynthesizer::Output::NoDevice;
-        registerStoryboardScenes(services);
         // As after a new installation: a count left by another test would bring the rating prompt up.
         Preferences::standard().removeObjectForKey(relevantActionCountKey);
         Persistence().setScans({});
@@ -57,11 +55,8 @@ protected:
         stack->setNavigationBarHidden(true, false); // as the capture screen leaves it
     }
 
-    // The screens' services capture this fixture: later tests get the app's again.
-    void TearDown() override { registerStoryboardScenes(); }
-
     TextOptionsViewController *open(const QString &text, std::optional<PersistedScan> scan = std::nullopt) {
-        auto screen = instantiateFromStoryboard<TextOptionsViewController>();
+        auto screen = instantiateFromStoryboard<TextOptionsViewController>(services);
         EXPECT_TRUE(screen) << "the storyboard holds the screen";
         if (!screen)
             return nullptr;
@@ -148,6 +143,7 @@ protected:
     ui::Window window;
     MainNavigationController *stack = nullptr;
     ui::Device::Idiom idiom = ui::Device::Idiom::Phone;
+    Services services;
 };
 
 const QString french =
@@ -195,7 +191,7 @@ TEST_F(TextOptionsTest, ShowsTheTextWithoutItsLastCharacterAndKeepsTheWholeAsOri
 
 TEST_F(TextOptionsTest, BottomInsetIsTheOffsetFromTheButtonsToTheTextAsLoaded) {
     const QMargins before = ui::TextView().textContainerInset();
-    auto screen = instantiateFromStoryboard<TextOptionsViewController>();
+    auto screen = instantiateFromStoryboard<TextOptionsViewController>(services);
     ASSERT_TRUE(screen);
     screen->view();
     const QMargins inset = screen->contentTextView->textContainerInset();
@@ -301,6 +297,32 @@ TEST_F(TextOptionsTest, ShareOffersTheShownTextAndOnATabletPointsAtTheCentre) {
         stack->popViewController(false);
         MainQueue::runUntilIdle();
     }
+}
+
+TEST_F(TextOptionsTest, SendingByMailWithoutAMailProgramSaysSo) {
+    QList<QUrl> opened;
+    services.openURL = [&opened](const QUrl &url, std::function<void(bool)> done) {
+        opened.append(url);
+        // As the desktop answers: later, on the main queue.
+        DispatchQueue::main().async([done] { done(false); });
+    };
+    TextOptionsViewController *screen = open("Hello\n");
+    ASSERT_TRUE(screen);
+    screen->shareButton->click();
+    auto *sheet = qobject_cast<ui::ShareSheet *>(window.topViewController());
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(MainQueue::runUntil([&] { return sheet->appearance() == Appearance::Appeared; }));
+    sheet->sendByEmail();
+    ui::AlertController *alert = nullptr;
+    ASSERT_TRUE(MainQueue::runUntil([&] {
+        alert = qobject_cast<ui::AlertController *>(window.topViewController());
+        return alert && alert->appearance() == Appearance::Appeared;
+    }));
+    EXPECT_EQ(opened, QList<QUrl>{ui::ShareSheet::mailURL("Hello")});
+    EXPECT_EQ(alert->alertTitle(), "No Mail Program");
+    EXPECT_EQ(alert->message(), "This computer has no program for e-mail. Set one up to send mail.");
+    alert->chooseAction("OK");
+    EXPECT_TRUE(MainQueue::runUntil([&] { return window.topViewController() == stack; }));
 }
 
 TEST_F(TextOptionsTest, SavingAFreshTextAsksATitleOnceAndKeepsOneScanForIt) {

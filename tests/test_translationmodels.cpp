@@ -2,11 +2,10 @@
 #include "FakeTranslationKit.h"
 #include "MainNavigationController.h"
 #include "MainQueue.h"
+#include "Services.h"
 #include "ShowInNavigationStack.h"
-#include "StoryboardScenes.h"
 #include "TranslateLanguageTableViewCell.h"
 #include "TranslationModelsViewController.h"
-#include "ui/Storyboard.h"
 #include "ui/Window.h"
 
 #include <QApplication>
@@ -24,12 +23,9 @@ class TranslationModelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AppServices::configure();
-        registerStoryboardScenes();
         window.resize(390, 844);
         stack = showInNavigationStack(window, std::make_unique<ui::ViewController>());
     }
-
-    void TearDown() override { ui::Storyboard::install("Main", {}); }
 
     TranslationModelsViewController *showScreen() {
         Services services;

@@ -222,17 +222,25 @@ TEST(UiAlert, WordCapitalisationWhileTyping) {
     EXPECT_EQ(field->text(), "My Receipt  X");
 }
 
-TEST(UiStoryboard, InstantiatesRegisteredClassesByIdentifier) {
-    ui::Storyboard::registerClass("PlainScreen", [] { return std::make_unique<ui::ViewController>(); });
+TEST(UiStoryboard, InstantiatesTheBuildersClassesByIdentifier) {
+    QStringList asked;
+    const ui::Storyboard::Builder build =
+        [&](const QString &className) -> std::unique_ptr<ui::ViewController> {
+        asked.append(className);
+        if (className != "PlainScreen")
+            return nullptr;
+        return std::make_unique<ui::ViewController>();
+    };
     ui::Storyboard::install("Test", R"({"initial": "First", "scenes": {
         "First": {"class": "PlainScreen", "layout": "PlainScreen.ui"},
         "Unregistered": {"class": "NoSuchClass", "layout": "NoSuchClass.ui"}}})");
     const auto storyboard = ui::Storyboard::named("Test");
     ASSERT_TRUE(storyboard);
-    EXPECT_TRUE(storyboard->instantiateInitialViewController());
-    EXPECT_TRUE(storyboard->instantiateViewController("First"));
-    EXPECT_FALSE(storyboard->instantiateViewController("Unregistered"));
-    EXPECT_FALSE(storyboard->instantiateViewController("Missing"));
+    EXPECT_TRUE(storyboard->instantiateInitialViewController(build));
+    EXPECT_TRUE(storyboard->instantiateViewController("First", build));
+    EXPECT_FALSE(storyboard->instantiateViewController("Unregistered", build));
+    EXPECT_FALSE(storyboard->instantiateViewController("Missing", build));
+    EXPECT_EQ(asked, QStringList({"PlainScreen", "PlainScreen", "NoSuchClass"}));
     EXPECT_FALSE(ui::Storyboard::named("NoSuchStoryboard"));
     ui::Storyboard::install("Broken", "{not json");
     EXPECT_FALSE(ui::Storyboard::named("Broken"));

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
 
@@ -264,6 +266,41 @@ TEST(VideoCaptureLifetime, ReleasedWhileRunningDeliversNothingMore) {
     const std::size_t delivered = recorder->snapshot().size();
     ASSERT_TRUE(MainQueue::runUntilIdle());
     EXPECT_EQ(recorder->snapshot().size(), delivered);
+}
+
+TEST(VideoCaptureLifetime, AStopDoesNotWaitForACameraStillOpening) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> opens{0};
+    std::atomic<bool> opening{false};
+    std::atomic<bool> opened{false};
+    FakeCameraDevice::Options options;
+    options.whileOpening = [&] {
+        // The first open, in the configuration, is quick; the next, for a second start, is slow.
+        if (++opens == 1)
+            return;
+        opening = true;
+        // Let go by the test once the stop has returned; the bound only keeps a stop that waits
+        // from hanging the test, which then fails below.
+        released.wait_for(std::chrono::seconds(20));
+        opened = true;
+    };
+    auto device = std::make_shared<FakeCameraDevice>(options);
+    VideoCapture capture([device] { return device; });
+    capture.configureSession(SessionPreset::Vga640x480, [](bool) {});
+    capture.startSession();
+    ASSERT_TRUE(MainQueue::runUntil([&] { return capture.captureSession->isRunning(); }));
+    startHasRun(capture);
+    capture.stopSession();
+    capture.startSession();
+    ASSERT_TRUE(MainQueue::runUntil([&] { return opening.load(); }));
+
+    capture.stopSession();
+    EXPECT_FALSE(opened) << "the stop waited for the camera to open";
+    release.set_value();
+    startHasRun(capture);
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(capture.captureSession->isRunning()) << "the stop that came during the open wins";
 }
 
 TEST(VideoCaptureLifetime, AStopRightAfterAStartWins) {

@@ -13,7 +13,6 @@
 #include "Persistence.h"
 #include "ShowInNavigationStack.h"
 #include "StoryboardInstantiable.h"
-#include "StoryboardScenes.h"
 #include "TextOptionsViewController.h"
 #include "ViewLayout.h"
 #include "WidgetExtension.h"
@@ -35,9 +34,6 @@ TEST(WidgetEndToEnd, ASavedScanShowsOnTheWidgetAndAClickOpensItInTheApp) {
     auto recognizer = std::make_shared<FakeTextRecognizer>();
     services.textRecognizer = [recognizer] { return recognizer; };
     services.cameraDevice = []() -> std::shared_ptr<CameraDevice> { return nullptr; };
-    registerStoryboardScenes(services);
-    // Later tests get the app's screens again.
-    const std::shared_ptr<void> restore(nullptr, [](void *) { registerStoryboardScenes(); });
     AppFileOpener::setUrl(std::nullopt);
     Persistence().setScans({});
     AppDelegate delegate;
@@ -45,7 +41,7 @@ TEST(WidgetEndToEnd, ASavedScanShowsOnTheWidgetAndAClickOpensItInTheApp) {
     ASSERT_EQ(instance.start(QUrl()), ui::SingleInstance::Start::Running);
     QObject::connect(&instance, &ui::SingleInstance::received,
                      [&](const QUrl &url) { delegate.openURL(url); });
-    auto capture = instantiateFromStoryboard<CaptureViewController>();
+    auto capture = instantiateFromStoryboard<CaptureViewController>(services);
     ASSERT_TRUE(capture);
     ui::Window window;
     ui::NavigationController *navigation = showInNavigationStack(window, std::move(capture));

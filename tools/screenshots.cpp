@@ -14,7 +14,6 @@
 #include "Persistence.h"
 #include "SettingsViewController.h"
 #include "StoryboardInstantiable.h"
-#include "StoryboardScenes.h"
 #include "TextOptionsViewController.h"
 #include "TranslationModelsViewController.h"
 #include "ViewController.h"
@@ -60,8 +59,9 @@ public:
     };
     // The camera screen reading the sample video, in the app's navigation stack.
     ShownCapture showCapture() const {
-        CameraDevice::setPreferredSource(CameraDevice::sampleVideoPath());
-        auto capture = instantiateFromStoryboard<CaptureViewController>();
+        Services services;
+        services.cameraDevice = [] { return CameraDevice::deviceForSource(CameraDevice::sampleVideoPath()); };
+        auto capture = instantiateFromStoryboard<CaptureViewController>(services);
         CaptureViewController *screen = capture.get();
         auto navigation = std::make_unique<MainNavigationController>(std::move(capture));
         MainNavigationController *stack = navigation.get();
@@ -91,7 +91,7 @@ public:
     }
 
     bool launch() const {
-        auto window = show(std::make_unique<ViewController>());
+        auto window = show(std::make_unique<ViewController>(Services()));
         return save(*window, QStringLiteral("launch"));
     }
 
@@ -134,9 +134,12 @@ public:
 
     // A camera that cannot be opened.
     bool captureWithoutCamera() const {
-        CameraDevice::setPreferredSource(out + QStringLiteral("/no-such-camera.webm"));
-        auto window = show(
-            std::make_unique<MainNavigationController>(instantiateFromStoryboard<CaptureViewController>()));
+        Services services;
+        services.cameraDevice = [missing = out + QStringLiteral("/no-such-camera.webm")] {
+            return CameraDevice::deviceForSource(missing);
+        };
+        auto window = show(std::make_unique<MainNavigationController>(
+            instantiateFromStoryboard<CaptureViewController>(services)));
         return save(*window, QStringLiteral("capture-no-camera"));
     }
 
@@ -149,7 +152,7 @@ public:
             if (empty)
                 QDir(ModelStore::defaultRoot()).removeRecursively();
             auto window = show(std::make_unique<MainNavigationController>(
-                std::make_unique<TranslationModelsViewController>()));
+                std::make_unique<TranslationModelsViewController>(Services())));
             ok &= save(*window, empty ? QStringLiteral("translation-models-empty")
                                       : QStringLiteral("translation-models"));
         }
@@ -195,7 +198,6 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const QString out = app.arguments().value(1, QStringLiteral("screenshots"));
     QDir().mkpath(out);
-    registerStoryboardScenes();
 
     const ui::Window probe;
     bool ok = true;

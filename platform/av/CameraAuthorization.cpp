@@ -4,6 +4,10 @@
 #include "Preferences.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
+
+#include <mutex>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcCameraAuthorization, "lumquist.av.authorization")
 
@@ -15,6 +19,34 @@ std::shared_ptr<Preferences> store() {
     static const std::shared_ptr<Preferences> permissions =
         Preferences::suite(QStringLiteral("com.brindlework.lumquist.permissions"));
     return permissions;
+}
+
+struct Observer {
+    QPointer<QObject> context;
+    std::function<void(CameraAuthorization::Status)> call;
+};
+
+struct Observers {
+    std::mutex mutex;
+    std::vector<Observer> list;
+};
+
+Observers &observers() {
+    static Observers instance;
+    return instance;
+}
+
+// On the main thread, where the contexts live.
+void notify(CameraAuthorization::Status status) {
+    std::vector<Observer> current;
+    {
+        std::lock_guard lock(observers().mutex);
+        std::erase_if(observers().list, [](const Observer &observer) { return !observer.context; });
+        current = observers().list;
+    }
+    for (const Observer &observer : current)
+        if (observer.context)
+            observer.call(status);
 }
 
 void answer(std::function<void(bool)> handler, bool granted) {
@@ -36,10 +68,17 @@ CameraAuthorization::Status CameraAuthorization::status() {
 }
 
 void CameraAuthorization::setStatus(Status status) {
-    if (const auto permissions = store())
+    if (const auto permissions = store()) {
         permissions->setInteger(statusKey, qint64(status));
-    else
+        DispatchQueue::main().async([status] { notify(status); });
+    } else {
         qCWarning(lcCameraAuthorization) << "the permission store cannot be opened; the answer is not kept";
+    }
+}
+
+void CameraAuthorization::observe(QObject *context, std::function<void(Status)> observer) {
+    std::lock_guard lock(observers().mutex);
+    observers().list.push_back({context, std::move(observer)});
 }
 
 void CameraAuthorization::requestAccess(const Prompt &prompt, std::function<void(bool granted)> handler) {

@@ -7,20 +7,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMutex>
-
-namespace {
-struct Choice {
-    QMutex mutex;
-    QString preferredSource;
-};
-
-Choice &choice() {
-    static Choice instance;
-    return instance;
-}
-
-} // namespace
 
 CameraDevice::CameraDevice(QString name, double maxZoomFactor)
     : m_name(std::move(name)), m_maxZoomFactor(maxZoomFactor) {}
@@ -28,14 +14,7 @@ CameraDevice::CameraDevice(QString name, double maxZoomFactor)
 CameraDevice::~CameraDevice() = default;
 
 std::shared_ptr<CameraDevice> CameraDevice::defaultDevice() {
-    QString source;
-    {
-        QMutexLocker lock(&choice().mutex);
-        source = choice().preferredSource;
-    }
-    if (source.isEmpty())
-        source = qEnvironmentVariable("LUMQUIST_CAMERA");
-    if (!source.isEmpty())
+    if (const QString source = qEnvironmentVariable("LUMQUIST_CAMERA"); !source.isEmpty())
         return CameraDevice::deviceForSource(source);
 
     if (auto camera = V4l2CameraDevice::firstCamera())
@@ -46,11 +25,6 @@ std::shared_ptr<CameraDevice> CameraDevice::defaultDevice() {
         return nullptr;
     }
     return FileCameraDevice::create(sample);
-}
-
-void CameraDevice::setPreferredSource(const QString &source) {
-    QMutexLocker lock(&choice().mutex);
-    choice().preferredSource = source;
 }
 
 std::shared_ptr<CameraDevice> CameraDevice::deviceForSource(const QString &source) {

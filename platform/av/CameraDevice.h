@@ -21,13 +21,11 @@ public:
     CameraDevice(const CameraDevice &) = delete;
     CameraDevice &operator=(const CameraDevice &) = delete;
 
-    // The camera to use: the preferred source (`--camera`), else LUMQUIST_CAMERA, else the first
-    // V4L2 capture device, else the bundled sample video. None when the chosen source is unusable
-    // or nothing is found.
+    // The camera to use when none was chosen: LUMQUIST_CAMERA, else the first V4L2 capture device,
+    // else the bundled sample video. None when the chosen source is unusable or nothing is found.
     static std::shared_ptr<CameraDevice> defaultDevice();
-    // A device path (/dev/video0) or a video or image file; empty clears the choice.
-    static void setPreferredSource(const QString &source);
-    // The camera a source names, or none when it is not a usable camera, video or image.
+    // The camera a source names (a device path such as /dev/video0, or a video or image file), or
+    // none when it is not a usable camera, video or image.
     static std::shared_ptr<CameraDevice> deviceForSource(const QString &source);
     // The sample video installed with the program, or empty when it cannot be found.
     static QString sampleVideoPath();

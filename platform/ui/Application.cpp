@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "DesktopHandlers.h"
+#include "DispatchQueue.h"
 #include "PermissionsPage.h"
 #include "SingleInstance.h"
 
@@ -72,13 +74,25 @@ ApplicationDelegate *Application::delegate() {
     return state().delegate.get();
 }
 
-void Application::open(const QUrl &url) {
+void Application::open(const QUrl &url, std::function<void(bool opened)> done) {
+    const auto answer = [done = std::move(done)](bool opened) {
+        if (done)
+            DispatchQueue::main().async([done, opened] { done(opened); });
+    };
     if (url == QUrl(QString::fromLatin1(openSettingsURLString))) {
         // Owned by the window it belongs to, and gone when closed.
         (new PermissionsPage(QApplication::activeWindow()))->show();
-    } else if (!QDesktopServices::openUrl(url)) {
-        qCWarning(lcApplication) << "the desktop cannot open" << url;
+        answer(true);
+        return;
     }
+    // The desktop's opener starts a helper and reports success whether or not any program takes
+    // the URL: ask first whether one would.
+    DesktopHandlers::find(url.scheme(), [url, answer](bool found) {
+        const bool opened = found && QDesktopServices::openUrl(url);
+        if (!opened)
+            qCWarning(lcApplication) << "the desktop cannot open" << url;
+        answer(opened);
+    });
 }
 
 namespace {

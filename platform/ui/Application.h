@@ -26,7 +26,9 @@ public:
     static ApplicationDelegate *delegate();
 
     // Asks the desktop to open a URL; the platform's own URLs (its settings page) open here.
-    static void open(const QUrl &url);
+    // `done`, if any, hears on the main queue whether a program took the URL: false when the
+    // desktop has no program for its scheme (no mail program, no web browser).
+    static void open(const QUrl &url, std::function<void(bool opened)> done = {});
 
     // Asks the store for a review. A desktop has no store: the request is logged.
     static void requestReview();

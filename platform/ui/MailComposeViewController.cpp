@@ -1,48 +1,15 @@
 #include "MailComposeViewController.h"
 
 #include "Application.h"
+#include "DesktopHandlers.h"
 #include "DispatchQueue.h"
 
 #include <QLabel>
-#include <QLoggingCategory>
-#include <QProcess>
 #include <QVBoxLayout>
-
-#include <mutex>
-
-Q_LOGGING_CATEGORY(lcMail, "lumquist.ui.mail")
 
 namespace ui {
 
 namespace {
-
-constexpr int lookupTimeoutMs = 3000;
-
-struct Lookup {
-    std::mutex mutex;
-    std::function<QString()> answer;
-};
-
-Lookup &lookup() {
-    static Lookup instance;
-    return instance;
-}
-
-// The desktop's handler of mailto: links, asked of xdg-mime directly (no shell between).
-QString desktopMailHandler() {
-    QProcess process;
-    process.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
-                                               QStringLiteral("x-scheme-handler/mailto")});
-    if (!process.waitForFinished(lookupTimeoutMs)) {
-        qCInfo(lcMail) << "no answer from xdg-mime:" << process.errorString();
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-}
 
 // Everything but the unreserved characters is escaped, so no address or subject can add fields.
 QString encoded(const QString &text, const QByteArray &keep = {}) {
@@ -53,18 +20,8 @@ QString encoded(const QString &text, const QByteArray &keep = {}) {
 
 MailComposeViewController::MailComposeViewController(QObject *parent) : ViewController(parent) {}
 
-bool MailComposeViewController::canSendMail() {
-    std::function<QString()> answer;
-    {
-        std::lock_guard lock(lookup().mutex);
-        answer = lookup().answer;
-    }
-    return !(answer ? answer() : desktopMailHandler()).isEmpty();
-}
-
-void MailComposeViewController::setMailHandlerLookup(std::function<QString()> answer) {
-    std::lock_guard lock(lookup().mutex);
-    lookup().answer = std::move(answer);
+void MailComposeViewController::canSendMail(std::function<void(bool)> answer) {
+    DesktopHandlers::find(QStringLiteral("mailto"), std::move(answer));
 }
 
 QUrl MailComposeViewController::mailtoURL() const {
@@ -95,13 +52,22 @@ void MailComposeViewController::viewDidAppear(bool animated) {
     if (handedOver)
         return;
     handedOver = true;
-    openURL ? openURL(mailtoURL()) : Application::open(mailtoURL());
     QPointer<MailComposeViewController> self(this);
-    DispatchQueue::main().async([self] {
-        if (self && self->mailComposeDelegate)
-            self->mailComposeDelegate->mailComposeControllerDidFinish(
-                *self, MailComposeViewControllerDelegate::Result::Saved, std::nullopt);
-    });
+    const auto handedOverTo = [self](bool opened) {
+        // Told on a later turn of the main queue, whenever the opener answers.
+        DispatchQueue::main().async([self, opened] {
+            if (!self || !self->mailComposeDelegate)
+                return;
+            if (opened)
+                self->mailComposeDelegate->mailComposeControllerDidFinish(
+                    *self, MailComposeViewControllerDelegate::Result::Saved, std::nullopt);
+            else
+                self->mailComposeDelegate->mailComposeControllerDidFinish(
+                    *self, MailComposeViewControllerDelegate::Result::Failed,
+                    QStringLiteral("No mail program took the message."));
+        });
+    };
+    openURL ? openURL(mailtoURL(), handedOverTo) : Application::open(mailtoURL(), handedOverTo);
 }
 
 } // namespace ui

@@ -142,7 +142,12 @@ void ShareSheet::cancel() {
 }
 
 void ShareSheet::sendByEmail() {
-    choose([text = sharedText, open = openURL ? openURL : &Application::open] { open(mailURL(text)); });
+    choose([text = sharedText, open = openURL] {
+        if (open)
+            open(mailURL(text));
+        else
+            Application::open(mailURL(text));
+    });
 }
 
 bool ShareSheet::writeTextFile(const QString &text, const QString &path) {

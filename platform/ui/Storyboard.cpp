@@ -15,7 +15,6 @@ namespace {
 
 struct Registry {
     std::mutex mutex;
-    QHash<QString, Storyboard::Factory> factories;
     QHash<QString, QByteArray> installed;
 };
 
@@ -29,11 +28,6 @@ Registry &registry() {
 void Storyboard::install(const QString &name, const QByteArray &json) {
     std::lock_guard lock(registry().mutex);
     registry().installed.insert(name, json);
-}
-
-void Storyboard::registerClass(const QString &className, Factory factory) {
-    std::lock_guard lock(registry().mutex);
-    registry().factories.insert(className, std::move(factory));
 }
 
 std::optional<Storyboard> Storyboard::named(const QString &name) {
@@ -67,26 +61,21 @@ std::optional<Storyboard> Storyboard::named(const QString &name) {
     return storyboard;
 }
 
-std::unique_ptr<ViewController> Storyboard::instantiateInitialViewController() const {
-    return initial.isEmpty() ? nullptr : instantiateViewController(initial);
+std::unique_ptr<ViewController> Storyboard::instantiateInitialViewController(const Builder &build) const {
+    return initial.isEmpty() ? nullptr : instantiateViewController(initial, build);
 }
 
-std::unique_ptr<ViewController> Storyboard::instantiateViewController(const QString &identifier) const {
+std::unique_ptr<ViewController> Storyboard::instantiateViewController(const QString &identifier,
+                                                                      const Builder &build) const {
     const auto scene = scenes.constFind(identifier);
     if (scene == scenes.cend()) {
         qCWarning(lcStoryboard) << "no scene" << identifier;
         return nullptr;
     }
-    Factory factory;
-    {
-        std::lock_guard lock(registry().mutex);
-        factory = registry().factories.value(scene->className);
-    }
-    if (!factory) {
+    auto controller = build ? build(scene->className) : nullptr;
+    if (!controller)
         qCWarning(lcStoryboard) << "no controller class" << scene->className << "for" << identifier;
-        return nullptr;
-    }
-    return factory();
+    return controller;
 }
 
 } // namespace ui

@@ -18,7 +18,10 @@ struct PlatformVersion {
     static constexpr const char *environmentVariable = "LUMQUIST_WIDGET_PLATFORM_VERSION";
 
     // The running version: the environment's, or 17.0 when it holds none or one that does not read.
+    // A host process stands in for one platform, so it has one running version; it is kept in the
+    // environment because that is what the plug-in, with code of its own, reads when it loads.
     static PlatformVersion running();
+    // Sets this process's version (the host does so once at start, from its setting).
     static void setRunning(const PlatformVersion &version);
 
     // "17", "16.4", "17.0.1"; none for anything else.
