@@ -436,9 +436,9 @@ TEST_P(FrameSummaryOnPages, FreshNoiseIsUnchangedAMoveOrAnyReplacedWordIsChanged
     EXPECT_LE(largestNoise, FrameSummary::kMaxCellDifference);
 
     // Changes are compared between noisy frames, as a camera would give them.
+    const FrameSummary noisyPage(FrameFixtures::withNoise(page, 1000));
     const auto change = [&](const QImage &changed, unsigned seed) {
-        return FrameSummary(FrameFixtures::withNoise(changed, seed))
-            .largestDifference(FrameSummary(FrameFixtures::withNoise(page, seed + 1)));
+        return FrameSummary(FrameFixtures::withNoise(changed, seed)).largestDifference(noisyPage);
     };
     for (const QPoint by : {QPoint(3, 0), QPoint(-3, 0), QPoint(0, 3), QPoint(0, -3)})
         EXPECT_GT(change(FrameFixtures::moved(page, by), 100), FrameSummary::kMaxCellDifference)
