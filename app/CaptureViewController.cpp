@@ -52,9 +52,10 @@ CaptureViewController::~CaptureViewController() {
     // No frame may reach this screen once it starts going: the camera and its queue go first.
     videoCapture.reset();
     delegateHandle.reset();
-    // A recognition in flight is stopped rather than waited for; its result would find no screen.
-    if (recognizer)
-        recognizer->cancel();
+    // Its recognitions in flight are stopped rather than waited for; their results would find no
+    // screen. Other clients of the shared recognizer keep theirs.
+    frameRequest.cancel();
+    photoRequest.cancel();
 }
 
 std::shared_ptr<TextRecognizer> CaptureViewController::textRecognizer() {
@@ -198,7 +199,7 @@ void CaptureViewController::recognizeFrame(const PixelBuffer &pixelBuffer) {
         return;
     }
     QPointer<CaptureViewController> self(this);
-    textRecognizer()->process(
+    frameRequest = textRecognizer()->process(
         image, [self, image](std::optional<RecognizedText> result, std::optional<QString> error) {
             if (self)
                 self->handleRecognitionResult(result, error, image);
@@ -354,11 +355,11 @@ void CaptureViewController::imagePickerDidFinishPicking(ui::ImagePicker &picker,
         return;
     UsageEvents::send(QStringLiteral("captured_text_from_photo"));
     QPointer<CaptureViewController> self(this);
-    textRecognizer()->process(*media.editedImage,
-                              [self](std::optional<RecognizedText> result, std::optional<QString> error) {
-                                  if (self)
-                                      self->handlePhotoRecognitionResult(result, error);
-                              });
+    photoRequest = textRecognizer()->process(
+        *media.editedImage, [self](std::optional<RecognizedText> result, std::optional<QString> error) {
+            if (self)
+                self->handlePhotoRecognitionResult(result, error);
+        });
 }
 
 void CaptureViewController::handlePhotoRecognitionResult(const std::optional<RecognizedText> &result,

@@ -100,6 +100,10 @@ private:
     std::unique_ptr<Ui::CaptureViewController> layout;
     std::once_flag recognizerCreated;
     std::shared_ptr<TextRecognizer> recognizer;
+    // The last frame's recognition, asked for on the camera queue (which ends before this screen
+    // does), and the last imported photo's.
+    RecognitionRequest frameRequest;
+    RecognitionRequest photoRequest;
     // The camera wrapper's weak reference to this screen; the camera is shut down before it goes.
     std::shared_ptr<VideoCaptureDelegate> delegateHandle;
     // Set on the main thread when the failure line shows; the next frame clears it.

@@ -20,6 +20,21 @@ std::map<int, std::shared_ptr<TextRecognizer>> &recognizers() {
     return byEngines;
 }
 
+QImage blankImage() {
+    QImage blank(64, 32, QImage::Format_Grayscale8);
+    blank.fill(Qt::white);
+    return blank;
+}
+
+// Recognises a blank image and waits for the result.
+void readBlank(TextRecognizer &recognizer) {
+    static const QImage blank = blankImage();
+    bool done = false;
+    recognizer.process(blank, [&](auto, auto) { done = true; });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // Loaded before it is timed.
 std::shared_ptr<TextRecognizer> recognizerWith(int engines) {
     std::shared_ptr<TextRecognizer> &recognizer = recognizers()[engines];
@@ -30,12 +45,7 @@ std::shared_ptr<TextRecognizer> recognizerWith(int engines) {
             QThread::msleep(5);
         recognizer = pool;
         // The model loads on the first recognition; it is not part of a frame's latency.
-        QImage blank(64, 32, QImage::Format_Grayscale8);
-        blank.fill(Qt::white);
-        bool done = false;
-        recognizer->process(blank, [&](auto, auto) { done = true; });
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        readBlank(*recognizer);
     }
     return recognizer;
 }
@@ -51,6 +61,11 @@ void recognizeFile(benchmark::State &state, const char *path) {
     const std::shared_ptr<TextRecognizer> recognizer = recognizerWith(engines);
     state.counters["engines"] = engines;
     for (auto _ : state) {
+        // Read in full each time: the recognizer would give an unchanged frame the result it
+        // kept, so another picture comes between, untimed.
+        state.PauseTiming();
+        readBlank(*recognizer);
+        state.ResumeTiming();
         bool done = false;
         recognizer->process(image, [&](std::optional<RecognizedText> text, std::optional<QString>) {
             benchmark::DoNotOptimize(text);

@@ -4,7 +4,11 @@
 // screen got over the time it really ran, how long each took from the moment its frame reached
 // the screen, the CPU time spent per second of live view, when the first result came, the peak
 // resident memory, and how often the overlay over the preview was painted.
-//   livepath [SECONDS] [VIDEO] [ENGINES]   (defaults: 20 s, the bundled sample video, the app's choice)
+//   livepath [SECONDS]   three scenes, each for SECONDS (20 by default): a still page, the same page
+//                        with fresh noise on every frame, and the bundled sample video
+//   livepath SECONDS SOURCE [ENGINES [NOISE]]   one scene: a video or picture file (or a camera
+//                        device), ENGINES engines (0: the app's choice), Gaussian noise of NOISE
+//                        grey levels added to every frame
 #include "CameraAuthorization.h"
 #include "CameraDevice.h"
 #include "CaptureViewController.h"
@@ -19,16 +23,21 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -58,35 +67,83 @@ private:
     CaptureViewController *screen; // outlives the camera, which the screen ends first
 };
 
-// A camera whose frames wait until the bench has put its stamp in place.
+// Fresh sensor-like noise on every frame: Gaussian, the same on each channel. The samples are drawn
+// once; each frame adds them from a random place, so that no two frames carry the same noise and
+// the bench's own work stays small. That work is timed on its own, to be left out of the figures.
+class FrameNoise {
+public:
+    explicit FrameNoise(double sigma) : samples(size_t(2 * PixelBuffer::kWidth * PixelBuffer::kHeight)) {
+        std::normal_distribution<double> noise(0, sigma);
+        for (std::int8_t &sample : samples)
+            sample = std::int8_t(std::clamp(std::lround(noise(random)), -127L, 127L));
+    }
+
+    PixelBuffer add(const PixelBuffer &frame) {
+        const double start = threadCpuSeconds();
+        QImage image = frame.toImage().convertToFormat(QImage::Format_RGB32);
+        const size_t pixels = size_t(image.width()) * size_t(image.height());
+        const std::int8_t *sample =
+            samples.data() + std::uniform_int_distribution<size_t>(0, samples.size() - pixels)(random);
+        const auto add = [](int value, int delta) { return std::clamp(value + delta, 0, 255); };
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x, ++sample)
+                line[x] = qRgb(add(qRed(line[x]), *sample), add(qGreen(line[x]), *sample),
+                               add(qBlue(line[x]), *sample));
+        }
+        spent.store(spent.load() + threadCpuSeconds() - start);
+        return PixelBuffer(image);
+    }
+
+    // CPU seconds spent adding noise.
+    double cpuSeconds() const { return spent.load(); }
+
+private:
+    static double threadCpuSeconds() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    }
+
+    std::mt19937 random{7};
+    std::vector<std::int8_t> samples;
+    std::atomic<double> spent{0};
+};
+
+// A camera whose frames wait until the bench has put its stamp in place, with noise when asked.
 class GatedSource final : public FrameSource {
 public:
-    GatedSource(std::unique_ptr<FrameSource> inner, std::atomic<bool> &gate)
-        : inner(std::move(inner)), gate(gate) {}
+    GatedSource(std::unique_ptr<FrameSource> inner, std::atomic<bool> &gate, FrameNoise *noise)
+        : inner(std::move(inner)), gate(gate), noise(noise) {}
     std::optional<SampleBuffer> read(std::stop_token stop, QString &error) override {
         while (!gate.load() && !stop.stop_requested())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return inner->read(stop, error);
+        std::optional<SampleBuffer> sample = inner->read(stop, error);
+        if (sample && sample->imageBuffer && noise)
+            sample->imageBuffer = noise->add(*sample->imageBuffer);
+        return sample;
     }
     bool waitsForConsumer() const override { return inner->waitsForConsumer(); }
 
 private:
     std::unique_ptr<FrameSource> inner;
     std::atomic<bool> &gate;
+    FrameNoise *noise; // the bench's, which outlives the camera
 };
 
 class GatedCamera final : public CameraDevice {
 public:
-    GatedCamera(std::shared_ptr<CameraDevice> inner, std::atomic<bool> &gate)
-        : CameraDevice(inner->localizedName()), inner(std::move(inner)), gate(gate) {}
+    GatedCamera(std::shared_ptr<CameraDevice> inner, std::atomic<bool> &gate, FrameNoise *noise)
+        : CameraDevice(inner->localizedName()), inner(std::move(inner)), gate(gate), noise(noise) {}
     std::unique_ptr<FrameSource> open(QString &error) override {
         std::unique_ptr<FrameSource> source = inner->open(error);
-        return source ? std::make_unique<GatedSource>(std::move(source), gate) : nullptr;
+        return source ? std::make_unique<GatedSource>(std::move(source), gate, noise) : nullptr;
     }
 
 private:
     std::shared_ptr<CameraDevice> inner;
     std::atomic<bool> &gate;
+    FrameNoise *noise;
 };
 
 // Times each recognition of the app's recognizer, from its frame's arrival to the result on the
@@ -95,20 +152,20 @@ class TimingRecognizer final : public TextRecognizer {
 public:
     explicit TimingRecognizer(std::shared_ptr<TextRecognizer> inner) : inner(std::move(inner)) {}
 
-    void process(const QImage &image, Completion completion) override {
+    RecognitionRequest process(const QImage &image, Completion completion) override {
         const qint64 start = frameArrival.value_or(benchClock().nsecsElapsed());
-        inner->process(image, [this, start, completion = std::move(completion)](auto result, auto error) {
-            {
-                std::lock_guard lock(mutex);
-                const qint64 now = benchClock().nsecsElapsed();
-                milliseconds.push_back(double(now - start) / 1e6);
-                if (!firstResult)
-                    firstResult = now;
-            }
-            completion(std::move(result), std::move(error));
-        });
+        return inner->process(image,
+                              [this, start, completion = std::move(completion)](auto result, auto error) {
+                                  {
+                                      std::lock_guard lock(mutex);
+                                      const qint64 now = benchClock().nsecsElapsed();
+                                      milliseconds.push_back(double(now - start) / 1e6);
+                                      if (!firstResult)
+                                          firstResult = now;
+                                  }
+                                  completion(std::move(result), std::move(error));
+                              });
     }
-    void cancel() override { inner->cancel(); }
 
     std::vector<double> results() {
         std::lock_guard lock(mutex);
@@ -133,7 +190,8 @@ double cpuSeconds(const rusage &usage) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+// One scene in this process: the app's start, the camera on the source, the figures.
+int runScene(int argc, char **argv) {
     benchClock().start();
     QTemporaryDir store;
     qputenv("LUMQUIST_DATA_DIR", store.path().toUtf8() + "/data");
@@ -142,13 +200,19 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int seconds = app.arguments().value(1, QStringLiteral("20")).toInt();
-    const QString video = app.arguments().value(2, CameraDevice::sampleVideoPath());
+    const QString video = app.arguments().value(2);
     const int engines = app.arguments().value(3, QStringLiteral("0")).toInt();
+    const double noiseSigma = app.arguments().value(4, QStringLiteral("0")).toDouble();
+    std::optional<FrameNoise> noise;
+    if (noiseSigma > 0)
+        noise.emplace(noiseSigma);
     std::atomic<bool> framesFlow{false};
     Services services;
     services.cameraDevice = [&]() -> std::shared_ptr<CameraDevice> {
         std::shared_ptr<CameraDevice> camera = CameraDevice::deviceForSource(video);
-        return camera ? std::make_shared<GatedCamera>(std::move(camera), framesFlow) : nullptr;
+        return camera
+                   ? std::make_shared<GatedCamera>(std::move(camera), framesFlow, noise ? &*noise : nullptr)
+                   : nullptr;
     };
     std::shared_ptr<TextRecognizer> recognizer =
         engines > 0 ? std::make_shared<TesseractTextRecognizer>(QString(), engines)
@@ -195,11 +259,46 @@ int main(int argc, char **argv) {
                 latencies.size(), ranSeconds, double(latencies.size()) / ranSeconds);
     std::printf("frame to result: p50 %.0f ms, p90 %.0f ms, max %.0f ms\n", at(0.5), at(0.9),
                 latencies.back());
-    std::printf("cpu: %.2f s per second of live view\n",
-                (cpuSeconds(after) - cpuSeconds(before)) / ranSeconds);
+    const double noiseCpu = noise ? noise->cpuSeconds() : 0;
+    std::printf("cpu: %.2f s per second of live view",
+                (cpuSeconds(after) - cpuSeconds(before) - noiseCpu) / ranSeconds);
+    if (noise)
+        std::printf(" (the bench's noise, %.2f s per second, left out)", noiseCpu / ranSeconds);
+    std::printf("\n");
     std::printf("first result: %.2f s after start\n", double(timing->first().value_or(0)) / 1e9);
     std::printf("peak resident memory: %.0f MB\n", double(after.ru_maxrss) / 1024.0);
     std::printf("overlay paints: %d in %.1f s (%.1f a second)\n", overlayPaints.paints, ranSeconds,
                 double(overlayPaints.paints) / ranSeconds);
     return 0;
+}
+
+int main(int argc, char **argv) {
+    if (argc > 2)
+        return runScene(argc, argv);
+    // Each scene in a process of its own, started cold as the app is.
+    QCoreApplication app(argc, argv);
+    const QString seconds = app.arguments().value(1, QStringLiteral("20"));
+    const QString page = QStringLiteral(LUMQUIST_ML_FIXTURES "/phototest_cam.jpg");
+    struct Scene {
+        const char *name;
+        QStringList arguments;
+    };
+    const std::vector<Scene> scenes{
+        {"still page", {seconds, page, QStringLiteral("0"), QStringLiteral("0")}},
+        {"still page, fresh noise (sigma 6) on every frame",
+         {seconds, page, QStringLiteral("0"), QStringLiteral("6")}},
+        {"moving sample video",
+         {seconds, CameraDevice::sampleVideoPath(), QStringLiteral("0"), QStringLiteral("0")}},
+    };
+    int status = 0;
+    for (const Scene &scene : scenes) {
+        std::printf("== %s\n", scene.name);
+        std::fflush(stdout);
+        QProcess run;
+        run.setProcessChannelMode(QProcess::ForwardedChannels);
+        run.start(QCoreApplication::applicationFilePath(), scene.arguments);
+        if (!run.waitForFinished(-1) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+            status = 1;
+    }
+    return status;
 }

@@ -77,6 +77,8 @@ int main(int argc, char **argv) {
     if (arguments.isEmpty())
         return usage();
 
+    QImage blank(64, 32, QImage::Format_Grayscale8);
+    blank.fill(Qt::white);
     int status = 0;
     for (const QString &path : arguments) {
         const QImage image(path);
@@ -93,6 +95,9 @@ int main(int argc, char **argv) {
         if (runs > 0) {
             std::vector<double> milliseconds;
             for (int run = 0; run < runs; ++run) {
+                // Read in full each time: the recognizer would give an unchanged image the result
+                // it kept, so another picture comes between.
+                recognize(app, *recognizer, blank);
                 QElapsedTimer timer;
                 timer.start();
                 recognize(app, *recognizer, image);

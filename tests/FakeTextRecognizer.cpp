@@ -2,43 +2,54 @@
 
 #include "DispatchQueue.h"
 
-void FakeTextRecognizer::process(const QImage &image, Completion completion) {
+#include <algorithm>
+
+RecognitionRequest FakeTextRecognizer::process(const QImage &image, Completion completion) {
+    const RecognitionRequest request = RecognitionRequest::create();
     std::optional<RecognizedText> result;
     {
         std::lock_guard lock(mutex);
-        ++count;
+        issued.append(request);
         last = image;
         if (!fixed) {
-            pending.append(std::move(completion));
-            return;
+            pending.append({request, std::move(completion)});
+            return request;
         }
         result = fixed;
     }
-    DispatchQueue::main().async(
-        [completion = std::move(completion), result] { completion(result, std::nullopt); });
+    DispatchQueue::main().async([request, completion = std::move(completion), result] {
+        if (!request.isCancelled())
+            completion(result, std::nullopt);
+    });
+    return request;
 }
 
 bool FakeTextRecognizer::answer(std::optional<RecognizedText> result, std::optional<QString> error) {
-    Completion completion;
+    Pending next;
     {
         std::lock_guard lock(mutex);
+        pending.removeIf([](const Pending &waiting) { return waiting.request.isCancelled(); });
         if (pending.isEmpty())
             return false;
-        completion = pending.takeFirst();
+        next = pending.takeFirst();
     }
-    DispatchQueue::main().async([completion = std::move(completion), result = std::move(result),
-                                 error = std::move(error)] { completion(result, error); });
+    DispatchQueue::main().async(
+        [next = std::move(next), result = std::move(result), error = std::move(error)] {
+            if (!next.request.isCancelled())
+                next.completion(result, error);
+        });
     return true;
 }
 
 int FakeTextRecognizer::requests() const {
     std::lock_guard lock(mutex);
-    return count;
+    return int(issued.size());
 }
 
 int FakeTextRecognizer::waiting() const {
     std::lock_guard lock(mutex);
-    return int(pending.size());
+    return int(std::count_if(pending.begin(), pending.end(),
+                             [](const Pending &waiting) { return !waiting.request.isCancelled(); }));
 }
 
 QImage FakeTextRecognizer::lastImage() const {
@@ -51,13 +62,8 @@ void FakeTextRecognizer::answerAlways(RecognizedText result) {
     fixed = std::move(result);
 }
 
-void FakeTextRecognizer::cancel() {
-    std::lock_guard lock(mutex);
-    pending.clear();
-    ++cancelCount;
-}
-
 int FakeTextRecognizer::cancels() const {
     std::lock_guard lock(mutex);
-    return cancelCount;
+    return int(std::count_if(issued.begin(), issued.end(),
+                             [](const RecognitionRequest &request) { return request.isCancelled(); }));
 }

@@ -10,14 +10,15 @@
 // with a fixed result when one is set.
 class FakeTextRecognizer final : public TextRecognizer {
 public:
-    void process(const QImage &image, Completion completion) override;
-    // Drops the waiting requests unanswered.
-    void cancel() override;
+    RecognitionRequest process(const QImage &image, Completion completion) override;
+    // The requests given out that their askers have cancelled.
     int cancels() const;
 
-    // Answers the oldest waiting request on the main queue; false when none waits.
+    // Answers the oldest waiting request that is not cancelled on the main queue; false when none
+    // waits. Cancelled ones are dropped unanswered.
     bool answer(std::optional<RecognizedText> result, std::optional<QString> error = std::nullopt);
     int requests() const;
+    // The requests waiting for an answer, not cancelled.
     int waiting() const;
     QImage lastImage() const;
 
@@ -25,10 +26,14 @@ public:
     void answerAlways(RecognizedText result);
 
 private:
+    struct Pending {
+        RecognitionRequest request;
+        Completion completion;
+    };
+
     mutable std::mutex mutex;
-    QList<Completion> pending;
+    QList<Pending> pending;
+    QList<RecognitionRequest> issued;
     QImage last;
-    int count = 0;
-    int cancelCount = 0;
     std::optional<RecognizedText> fixed;
 };

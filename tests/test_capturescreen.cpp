@@ -148,14 +148,23 @@ TEST_F(CaptureScreenTest, OneRecognitionAtATime) {
     EXPECT_EQ(recognizer->requests(), 2) << "the next frame after the result starts the next recognition";
 }
 
-TEST_F(CaptureScreenTest, ClosingTheScreenCancelsTheRecognitionInFlight) {
+TEST_F(CaptureScreenTest, ClosingTheScreenCancelsItsRecognitionAloneNotAnotherClients) {
     show();
     screen->didOutputFrame(*screen->videoCapture, frame(), MediaTime());
-    ASSERT_EQ(recognizer->waiting(), 1);
+    // Another client of the same recognizer, asking after the screen did.
+    std::optional<RecognizedText> othersResult;
+    recognizer->process(frame().toImage(), [&](std::optional<RecognizedText> result, auto) {
+        othersResult = std::move(result);
+    });
+    ASSERT_EQ(recognizer->waiting(), 2);
     const QPointer<CaptureViewController> closing(screen);
     window.setRootViewController(nullptr);
     ASSERT_TRUE(MainQueue::runUntil([&] { return closing.isNull(); }));
     EXPECT_EQ(recognizer->cancels(), 1);
+    EXPECT_EQ(recognizer->waiting(), 1) << "the screen's request is gone, the other client's waits";
+    ASSERT_TRUE(recognizer->answer(resultOf({{{"Other"}}})));
+    ASSERT_TRUE(MainQueue::runUntil([&] { return othersResult.has_value(); }));
+    EXPECT_EQ(othersResult->blocks.front().lines.front().text, QStringLiteral("Other"));
     EXPECT_FALSE(recognizer->answer(resultOf({{{"Late"}}}))) << "nothing is left to deliver";
 }
 

@@ -1,4 +1,6 @@
 #include "DispatchQueue.h"
+#include "FrameFixtures.h"
+#include "FrameSummary.h"
 #include "MainQueue.h"
 #include "TesseractTextRecognizer.h"
 #include "TextRecognizer.h"
@@ -236,10 +238,11 @@ public:
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules(QStringLiteral("lumquist.ml.textrecognizer.debug=false"));
     }
-    bool has(const QString &start) const {
+    bool has(const QString &start) const { return count(start) > 0; }
+    int count(const QString &start) const {
         std::lock_guard lock(mutex());
-        return std::any_of(lines().begin(), lines().end(),
-                           [&](const QString &line) { return line.startsWith(start); });
+        return int(std::count_if(lines().begin(), lines().end(),
+                                 [&](const QString &line) { return line.startsWith(start); }));
     }
     // Waits on this thread (the main queue keeps running) until the line was written.
     bool waitFor(const QString &start) const {
@@ -318,15 +321,16 @@ TEST(TextRecognizer, CancellingStopsTheEngineAndDeliversNothing) {
         RecognizerLog log;
         auto recognizer = std::make_unique<TesseractTextRecognizer>(QString(), 1);
         bool delivered = false;
-        recognizer->process(page, [&](auto, auto) { delivered = true; });
-        recognizer->process(page, [&](auto, auto) { delivered = true; });
+        const RecognitionRequest first = recognizer->process(page, [&](auto, auto) { delivered = true; });
+        const RecognitionRequest second = recognizer->process(page, [&](auto, auto) { delivered = true; });
         ASSERT_TRUE(log.waitFor(QStringLiteral("reading ")));
         if (destroy) {
             recognizer.reset();
             EXPECT_TRUE(log.has(QStringLiteral("stopped reading at a cancel")))
                 << "it did not wait for the whole page";
         } else {
-            recognizer->cancel();
+            first.cancel();
+            second.cancel();
             ASSERT_TRUE(log.waitFor(QStringLiteral("stopped reading at a cancel")));
         }
         MainQueue::runUntilIdle();
@@ -339,4 +343,136 @@ TEST(TextRecognizer, CancellingStopsTheEngineAndDeliversNothing) {
             EXPECT_FALSE(delivered);
         }
     }
+}
+
+// Two clients of one recognizer: the one that cancels stops its own request; the other's, asked
+// for later, still completes. A cancelled read leaves nothing kept: the same page is read again.
+TEST(TextRecognizer, CancellingARequestStopsItAloneAndKeepsNothing) {
+    const QImage page = longPage();
+    RecognizerLog log;
+    TesseractTextRecognizer recognizer(QString(), 1);
+    bool firstDelivered = false;
+    const RecognitionRequest first = recognizer.process(page, [&](auto, auto) { firstDelivered = true; });
+    std::optional<Completed> second;
+    recognizer.process(QImage(QStringLiteral(LUMQUIST_ML_FIXTURES "/phototest.tif")),
+                       [&](std::optional<RecognizedText> text, std::optional<QString> error) {
+                           second = Completed{true, true, std::move(text), std::move(error)};
+                       });
+    ASSERT_TRUE(log.waitFor(QStringLiteral("reading ")));
+    first.cancel();
+    ASSERT_TRUE(MainQueue::runUntil([&] { return second.has_value(); }, 120s));
+    EXPECT_TRUE(second->text) << "the other client's request completes";
+    EXPECT_TRUE(log.has(QStringLiteral("stopped reading at a cancel")));
+
+    const int reads = log.count(QStringLiteral("reading "));
+    const RecognitionRequest again = recognizer.process(page, [&](auto, auto) { firstDelivered = true; });
+    ASSERT_TRUE(MainQueue::runUntil([&] { return log.count(QStringLiteral("reading ")) > reads; }, 120s));
+    again.cancel();
+    MainQueue::runUntilIdle();
+    EXPECT_FALSE(log.has(QStringLiteral("unchanged since"))) << "a cancelled read was kept";
+    EXPECT_FALSE(firstDelivered);
+}
+
+// The frames of a page under a still camera: the first is read, the same page with fresh noise is
+// not, and a moved page or a replaced word is read again at once.
+TEST(TextRecognizer, AFrameShowingWhatTheLastReadShowedIsNotReadAgain) {
+    const QImage page(QStringLiteral(LUMQUIST_ML_FIXTURES "/phototest_cam.jpg"));
+    ASSERT_FALSE(page.isNull());
+    RecognizerLog log;
+    TesseractTextRecognizer recognizer(QString(), 1);
+    const auto reads = [&] { return log.count(QStringLiteral("reading ")); };
+
+    const Completed first = recognize(recognizer, page);
+    ASSERT_TRUE(first.text);
+    ASSERT_FALSE(first.text->blocks.isEmpty());
+    EXPECT_EQ(reads(), 1);
+    for (const unsigned seed : {1u, 2u}) {
+        const Completed noisy = recognize(recognizer, FrameFixtures::withNoise(page, seed));
+        EXPECT_TRUE(noisy.onMainThread);
+        ASSERT_TRUE(noisy.text);
+        EXPECT_EQ(lines(*noisy.text), lines(*first.text)) << "the kept result";
+        EXPECT_EQ(lineFrames(*noisy.text), lineFrames(*first.text));
+    }
+    EXPECT_EQ(reads(), 1) << "noisy frames of the same page are not read";
+
+    ASSERT_TRUE(recognize(recognizer, FrameFixtures::moved(page, {3, 0})).text);
+    EXPECT_EQ(reads(), 2);
+    ASSERT_TRUE(recognize(recognizer, page).text);
+    EXPECT_EQ(reads(), 3);
+    const QList<QRectF> words = FrameFixtures::wordFrames(*first.text);
+    ASSERT_GE(words.size(), 2);
+    ASSERT_TRUE(recognize(recognizer, FrameFixtures::withWordReplaced(page, words[0], words[1])).text);
+    EXPECT_EQ(reads(), 4);
+}
+
+namespace {
+
+struct SummaryFixture {
+    const char *name;
+    QString path;
+};
+
+void PrintTo(const SummaryFixture &fixture, std::ostream *out) {
+    *out << fixture.name;
+}
+
+class FrameSummaryOnPages : public ::testing::TestWithParam<SummaryFixture> {};
+
+} // namespace
+
+TEST_P(FrameSummaryOnPages, FreshNoiseIsUnchangedAMoveOrAnyReplacedWordIsChanged) {
+    const QImage page(GetParam().path);
+    ASSERT_FALSE(page.isNull());
+    const FrameSummary clean(page);
+    double largestNoise = 0;
+    std::optional<FrameSummary> previous;
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        const FrameSummary noisy(FrameFixtures::withNoise(page, seed));
+        largestNoise = std::max(largestNoise, noisy.largestDifference(clean));
+        if (previous)
+            largestNoise = std::max(largestNoise, noisy.largestDifference(*previous));
+        previous = noisy;
+    }
+    EXPECT_LE(largestNoise, FrameSummary::kMaxCellDifference);
+
+    // Changes are compared between noisy frames, as a camera would give them.
+    const FrameSummary noisyPage(FrameFixtures::withNoise(page, 1000));
+    const auto change = [&](const QImage &changed, unsigned seed) {
+        return FrameSummary(FrameFixtures::withNoise(changed, seed)).largestDifference(noisyPage);
+    };
+    for (const QPoint by : {QPoint(3, 0), QPoint(-3, 0), QPoint(0, 3), QPoint(0, -3)})
+        EXPECT_GT(change(FrameFixtures::moved(page, by), 100), FrameSummary::kMaxCellDifference)
+            << by.x() << "," << by.y();
+    TesseractTextRecognizer recognizer(QString(), 1);
+    const Completed read = recognize(recognizer, page);
+    ASSERT_TRUE(read.text);
+    QList<RecognizedText::Element> words;
+    for (const auto &block : read.text->blocks)
+        for (const auto &line : block.lines)
+            words.append(line.elements);
+    ASSERT_GE(words.size(), 20);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        // The next word that reads differently takes its place.
+        qsizetype other = (i + 1) % words.size();
+        while (other != i && words[other].text == words[i].text)
+            other = (other + 1) % words.size();
+        EXPECT_GT(
+            change(FrameFixtures::withWordReplaced(page, words[i].frame, words[other].frame), unsigned(i)),
+            FrameSummary::kMaxCellDifference)
+            << words[i].text.toStdString() << " replaced by " << words[other].text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrameSummary, FrameSummaryOnPages,
+    ::testing::Values(SummaryFixture{"scan", QStringLiteral(LUMQUIST_ML_FIXTURES "/phototest.tif")},
+                      SummaryFixture{"camera", QStringLiteral(LUMQUIST_ML_FIXTURES "/phototest_cam.jpg")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(FrameSummary, FramesOfAnotherSizeDiffer) {
+    QImage small(64, 48, QImage::Format_RGB32), wide(80, 48, QImage::Format_RGB32);
+    small.fill(Qt::white);
+    wide.fill(Qt::white);
+    EXPECT_TRUE(FrameSummary(small).showsSameAs(FrameSummary(small)));
+    EXPECT_FALSE(FrameSummary(small).showsSameAs(FrameSummary(wide)));
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace widgetkit;
 
 void PrintTo(const QRectF &rect, std::ostream *out) {
@@ -293,6 +295,33 @@ TEST_F(WidgetViewDrawing, ABlurredShadowFadesAlikeOnEverySide) {
     }
     EXPECT_GT(image.pixelColor(69, 100).alpha(), 80);
     EXPECT_EQ(image.pixelColor(40, 100).alpha(), 0);
+}
+
+// Shadows are kept once made: each drawing equals the one a thread that made none draws, whatever
+// was drawn before it (the same content, another content of the same size, another ratio).
+TEST_F(WidgetViewDrawing, AShadowDrawnAgainIsTheOneMadeAfresh) {
+    struct Drawing {
+        const char *name;
+        View view;
+        qreal ratio;
+    };
+    const std::vector<Drawing> drawings{
+        {"widget", linkedRowsView(threeRows, true), 1},
+        {"widget at twice the pixels", linkedRowsView(threeRows, true), 2},
+        {"opaque square", box(60, 60).shadow(QColor(0, 0, 0), 8), 1},
+        {"half-transparent square",
+         ColorView(QColor(255, 0, 0, 128)).frame({.width = 60, .height = 60}).shadow(QColor(0, 0, 0), 8), 1},
+        {"square in another colour", box(60, 60).shadow(QColor(0, 0, 255), 8), 1},
+    };
+    const auto draw = [&](const Drawing &drawing) {
+        return ViewLayout(drawing.view, medium()).render(drawing.ratio);
+    };
+    std::vector<QImage> fresh;
+    for (const Drawing &drawing : drawings)
+        std::thread([&] { fresh.push_back(draw(drawing)); }).join();
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < drawings.size(); ++i)
+            EXPECT_EQ(draw(drawings[i]), fresh[i]) << drawings[i].name << ", round " << round;
 }
 
 TEST_F(WidgetViewDrawing, TextsAreDrawnInTheirColour) {

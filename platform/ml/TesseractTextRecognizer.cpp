@@ -123,15 +123,6 @@ struct TesseractTextRecognizer::Outcome {
     bool cancelled = false;
 };
 
-// Requests are numbered; cancelling marks every number given out so far. Shared with the work in
-// flight, which may outlive the recognizer on the main queue.
-struct TesseractTextRecognizer::Tickets {
-    std::atomic<std::uint64_t> next{0};
-    std::atomic<std::uint64_t> cancelledBelow{0};
-
-    bool cancelled(std::uint64_t ticket) const { return ticket < cancelledBelow.load(); }
-};
-
 class TesseractTextRecognizer::Engine {
 public:
     Engine(QString modelFolder, bool reportsLoadFailure)
@@ -177,19 +168,18 @@ public:
 
     // Reads one prepared page or band; frames go through toPage into the page's pixels.
     TesseractTextRecognizer::Outcome read(Pix *pix, const QTransform &toPage, const QRect &bounds,
-                                          const Tickets &tickets, std::uint64_t ticket) {
+                                          const StopCheck &stop) {
         if (const std::optional<QString> error = load())
             return {std::nullopt, error};
         struct Watch {
-            const Tickets *tickets;
-            std::uint64_t ticket;
+            const StopCheck *stop;
             bool stopped = false;
-        } watch{&tickets, ticket};
+        } watch{&stop};
         // The engine asks between words whether to stop.
         tesseract::ETEXT_DESC monitor;
         monitor.cancel = [](void *data, int) {
             auto *watch = static_cast<Watch *>(data);
-            watch->stopped = watch->stopped || watch->tickets->cancelled(watch->ticket);
+            watch->stopped = watch->stopped || (*watch->stop)();
             return watch->stopped;
         };
         monitor.cancel_this = &watch;
@@ -202,7 +192,7 @@ public:
         if (watch.stopped)
             qCDebug(lcTextRecognizer, "stopped reading at a cancel");
         Outcome outcome;
-        if (tickets.cancelled(ticket))
+        if (stop())
             outcome.cancelled = true;
         else if (status != 0)
             outcome.error = QStringLiteral("recognition failed");
@@ -262,7 +252,7 @@ int TesseractTextRecognizer::defaultEngineCount() {
 }
 
 TesseractTextRecognizer::TesseractTextRecognizer(const QString &modelFolder, int engineCount)
-    : tickets(std::make_shared<Tickets>()) {
+    : closing(std::make_shared<std::atomic<bool>>(false)) {
     const int count = engineCount > 0 ? engineCount : defaultEngineCount();
     for (int i = 0; i < count; ++i)
         engines.push_back(std::make_unique<Engine>(modelFolder, i == 0));
@@ -281,7 +271,7 @@ TesseractTextRecognizer::TesseractTextRecognizer(const QString &modelFolder, int
 }
 
 TesseractTextRecognizer::~TesseractTextRecognizer() {
-    cancel();
+    closing->store(true);
     // The queue first: its running item may wait on the helpers.
     queue.reset();
     helpers.clear();
@@ -296,34 +286,52 @@ int TesseractTextRecognizer::readyEngines() const {
                              [](const auto &engine) { return engine->ready.load(); }));
 }
 
-void TesseractTextRecognizer::cancel() {
-    tickets->cancelledBelow.store(tickets->next.load());
-}
-
-void TesseractTextRecognizer::process(const QImage &image, Completion completion) {
-    const std::uint64_t ticket = tickets->next.fetch_add(1);
-    queue->async([this, image, ticket, completion = std::move(completion)]() mutable {
-        if (tickets->cancelled(ticket))
+RecognitionRequest TesseractTextRecognizer::process(const QImage &image, Completion completion) {
+    RecognitionRequest request = RecognitionRequest::create();
+    queue->async([this, image, request, completion = std::move(completion)]() mutable {
+        const StopCheck stop = [closing = closing.get(), &request] {
+            return request.isCancelled() || closing->load();
+        };
+        if (stop())
             return;
         Outcome outcome;
         if (image.isNull() || image.width() < 1 || image.height() < 1)
             outcome.error = QStringLiteral("no image to recognise");
         else
-            outcome = recognize(image, ticket);
-        if (outcome.cancelled || tickets->cancelled(ticket)) {
+            outcome = recognizeOrRecall(image, stop);
+        if (outcome.cancelled || stop()) {
             qCDebug(lcTextRecognizer) << "recognition cancelled";
             return;
         }
-        DispatchQueue::main().async([tickets = tickets, ticket, outcome = std::move(outcome),
+        DispatchQueue::main().async([closing = closing, request, outcome = std::move(outcome),
                                      completion = std::move(completion)]() mutable {
-            if (!tickets->cancelled(ticket))
+            if (!request.isCancelled() && !closing->load())
                 completion(std::move(outcome.text), std::move(outcome.error));
         });
     });
+    return request;
+}
+
+TesseractTextRecognizer::Outcome TesseractTextRecognizer::recognizeOrRecall(const QImage &image,
+                                                                            const StopCheck &stop) {
+    FrameSummary frame(image);
+    if (lastFrame && lastText && frame.showsSameAs(*lastFrame)) {
+        qCDebug(lcTextRecognizer, "unchanged since the last frame read; its result is kept");
+        return {lastText, std::nullopt};
+    }
+    // Forgotten first: a frame that fails or is cancelled leaves nothing kept.
+    lastFrame.reset();
+    lastText.reset();
+    Outcome outcome = recognize(image, stop);
+    if (outcome.text && !outcome.cancelled && !stop()) {
+        lastFrame = std::move(frame);
+        lastText = outcome.text;
+    }
+    return outcome;
 }
 
 TesseractTextRecognizer::Outcome TesseractTextRecognizer::recognize(const QImage &image,
-                                                                    std::uint64_t ticket) {
+                                                                    const StopCheck &stop) {
     const double cpuStart = threadCpuMs();
     PixPtr pix = grayPix(image);
     if (!pix)
@@ -350,7 +358,7 @@ TesseractTextRecognizer::Outcome TesseractTextRecognizer::recognize(const QImage
     qCDebug(lcTextRecognizer, "prepared in %.1f ms of CPU, %d bands", threadCpuMs() - cpuStart,
             int(std::max<qsizetype>(1, bands.size())));
     if (bands.size() < 2)
-        return engines.front()->read(pix.get(), back, bounds, *tickets, ticket);
+        return engines.front()->read(pix.get(), back, bounds, stop);
 
     // The helpers read every band but the first, which this queue reads with its own engine.
     std::vector<PixPtr> pixes;
@@ -364,11 +372,11 @@ TesseractTextRecognizer::Outcome TesseractTextRecognizer::recognize(const QImage
             [&, band, engine = engines[helping[size_t(band - 1)]].get()] {
                 outcomes[size_t(band)] =
                     pixes[size_t(band)]
-                        ? engine->read(pixes[size_t(band)].get(), toPage(int(band)), bounds, *tickets, ticket)
+                        ? engine->read(pixes[size_t(band)].get(), toPage(int(band)), bounds, stop)
                         : Outcome{std::nullopt, QStringLiteral("the image could not be converted")};
                 helped.count_down();
             });
-    outcomes[0] = pixes[0] ? engines.front()->read(pixes[0].get(), toPage(0), bounds, *tickets, ticket)
+    outcomes[0] = pixes[0] ? engines.front()->read(pixes[0].get(), toPage(0), bounds, stop)
                            : Outcome{std::nullopt, QStringLiteral("the image could not be converted")};
     helped.wait();
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "FrameSummary.h"
 #include "TextRecognizer.h"
 
-#include <cstdint>
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DispatchQueue;
@@ -11,7 +14,8 @@ class DispatchQueue;
 // The on-device recognizer: a small pool of engines, each loaded once when the recognizer is made
 // (the first, then the others at once) and each used by one worker thread only. A page is cut between its
 // rows of text into as many bands as there are engines, the bands are read at once, and their results are
-// joined in reading order.
+// joined in reading order. A frame that shows what the last frame read showed, within a camera's
+// noise, gets that frame's result without being read again.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     // modelFolder holds the model files; empty means the system's own folder. engines: how many
@@ -22,8 +26,7 @@ public:
     TesseractTextRecognizer(const TesseractTextRecognizer &) = delete;
     TesseractTextRecognizer &operator=(const TesseractTextRecognizer &) = delete;
 
-    void process(const QImage &image, Completion completion) override;
-    void cancel() override;
+    RecognitionRequest process(const QImage &image, Completion completion) override;
 
     int engineCount() const;
     // The engines that have loaded their model; the others join in as they finish.
@@ -34,13 +37,22 @@ public:
 
 private:
     class Engine;
-    struct Tickets;
     struct Outcome;
+    // Whether the work for one request must stop. Called by the engines while they read.
+    using StopCheck = std::function<bool()>;
 
+    // On the queue: the kept result when the frame shows what the last one read showed, or else
+    // what reading it gives.
+    Outcome recognizeOrRecall(const QImage &image, const StopCheck &stop);
     // On the queue: prepares the page, reads its bands with the pool and joins them.
-    Outcome recognize(const QImage &image, std::uint64_t ticket);
+    Outcome recognize(const QImage &image, const StopCheck &stop);
 
-    std::shared_ptr<Tickets> tickets;
+    // Set when the recognizer ends: every request stops. Shared with results on their way to the
+    // main queue, which may outlive the recognizer.
+    std::shared_ptr<std::atomic<bool>> closing;
+    // The last frame read and what it showed; used on the queue only.
+    std::optional<FrameSummary> lastFrame;
+    std::optional<RecognizedText> lastText;
     std::vector<std::unique_ptr<Engine>> engines;
     // helpers[i] is the one worker of engines[i + 1]. Declared after the engines and before the
     // queue, so they end while their engines live and after the queue's work that waits on them.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecognitionRequest.h"
 #include "RecognizedText.h"
 
 #include <QImage>
@@ -19,11 +20,8 @@ public:
     virtual ~TextRecognizer() = default;
 
     // Callable from any thread; recognitions run one at a time in the order they were asked for.
-    virtual void process(const QImage &image, Completion completion) = 0;
-
-    // Ends every recognition asked for so far, the running one as soon as the engine lets it; their
-    // completions never run. Callable from any thread; later requests are not affected.
-    virtual void cancel() {}
+    // The answer is the caller's to cancel.
+    virtual RecognitionRequest process(const QImage &image, Completion completion) = 0;
 
     // The recognizer the app uses: the on-device engine, created on the first call from whichever
     // thread comes first.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -106,7 +107,6 @@ void blurColumns(uchar *bits, int width, int height, qsizetype stride, int radiu
 // this size cost a page fault per page every time, more than the blur itself.
 struct Buffers {
     QImage coverage;
-    QImage tinted;
     std::vector<uchar> copy;
     std::vector<uchar> previous;
     std::vector<int> sums;
@@ -118,6 +118,19 @@ struct Buffers {
         return image;
     }
 };
+
+// A shadow made lately: the coverage it was made from, how it was blurred and tinted, and the
+// result. The entries of a widget cast the same shadow at every draw, and blurring is most of the
+// cost of drawing one.
+struct MadeShadow {
+    QImage coverage;
+    double sigma = 0;
+    QRgb color = 0;
+    QImage tinted;
+};
+
+// Per thread, the most recent first: a few sizes and styles at once (the widgets of one host).
+constexpr size_t kMadeShadows = 4;
 
 // Blurs the coverage and scales it by the opacity (out of 255).
 void blur(QImage &coverage, double sigma, unsigned opacity, Buffers &buffers) {
@@ -165,20 +178,36 @@ void ShadowPainter::paint(QPainter &painter, const QRectF &bounds, const Shadow 
     }
     if (outermost)
         inUse = false;
-    blur(coverage, shadow.radius / 2.0 * scale, unsigned(shadow.color.alpha()), buffers);
 
-    // The shadow's own pixels, premultiplied, so that drawing it is a plain blend (Qt would convert
-    // a coverage image first, on worker threads).
-    QRgb tint[256];
-    for (int a = 0; a < 256; ++a)
-        tint[a] = qPremultiply(qRgba(shadow.color.red(), shadow.color.green(), shadow.color.blue(), a));
-    QImage &tinted = Buffers::sized(buffers.tinted, pixels.size(), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < tinted.height(); ++y) {
-        const uchar *from = coverage.constScanLine(y);
-        auto *to = reinterpret_cast<QRgb *>(tinted.scanLine(y));
-        for (int x = 0; x < tinted.width(); ++x)
-            to[x] = tint[from[x]];
+    // The same coverage blurred and tinted alike gives the same pixels: made once, drawn again.
+    thread_local std::deque<MadeShadow> made;
+    const double sigma = shadow.radius / 2.0 * scale;
+    const QRgb color = shadow.color.rgba();
+    auto found = std::find_if(made.begin(), made.end(), [&](const MadeShadow &entry) {
+        return entry.sigma == sigma && entry.color == color && entry.coverage == coverage;
+    });
+    if (found == made.end()) {
+        MadeShadow entry{coverage.copy(), sigma, color,
+                         QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied)};
+        blur(coverage, sigma, unsigned(shadow.color.alpha()), buffers);
+        // The shadow's own pixels, premultiplied, so that drawing it is a plain blend (Qt would convert
+        // a coverage image first, on worker threads).
+        QRgb tint[256];
+        for (int a = 0; a < 256; ++a)
+            tint[a] = qPremultiply(qRgba(shadow.color.red(), shadow.color.green(), shadow.color.blue(), a));
+        for (int y = 0; y < entry.tinted.height(); ++y) {
+            const uchar *from = coverage.constScanLine(y);
+            auto *to = reinterpret_cast<QRgb *>(entry.tinted.scanLine(y));
+            for (int x = 0; x < entry.tinted.width(); ++x)
+                to[x] = tint[from[x]];
+        }
+        if (made.size() == kMadeShadows)
+            made.pop_back();
+        made.push_front(std::move(entry));
+    } else if (found != made.begin()) {
+        std::rotate(made.begin(), found, found + 1);
     }
+    const QImage &tinted = made.front().tinted;
     const QPoint offset = QPointF(shadow.x * scale, shadow.y * scale).toPoint();
     painter.save();
     // Device pixels: the world transform undoes the scale the device itself adds.

@@ -1,0 +1,56 @@
+#include "FrameFixtures.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace FrameFixtures {
+
+QImage withNoise(const QImage &image, unsigned seed, double sigma) {
+    QImage noisy = image.convertToFormat(QImage::Format_RGB32);
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0, sigma);
+    const auto add = [](int value, int delta) { return std::clamp(value + delta, 0, 255); };
+    for (int y = 0; y < noisy.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(noisy.scanLine(y));
+        for (int x = 0; x < noisy.width(); ++x) {
+            const int delta = int(std::lround(noise(random)));
+            line[x] =
+                qRgb(add(qRed(line[x]), delta), add(qGreen(line[x]), delta), add(qBlue(line[x]), delta));
+        }
+    }
+    return noisy;
+}
+
+QImage moved(const QImage &image, QPoint by) {
+    QImage result = image.convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&result);
+    painter.drawImage(by, image);
+    return result;
+}
+
+QImage withWordReplaced(const QImage &image, const QRectF &target, const QRectF &source) {
+    QImage result = image.convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&result);
+    // The word is wiped with the paper just above it, and the other put in its place at its own
+    // size, on the same middle line.
+    const QRect wiped = target.toAlignedRect();
+    painter.fillRect(wiped, result.pixelColor(wiped.left(), std::max(0, wiped.top() - 2)));
+    QRectF placed = source;
+    placed.moveTopLeft(QPointF(target.left(), target.center().y() - source.height() / 2));
+    painter.drawImage(placed, image, source);
+    return result;
+}
+
+QList<QRectF> wordFrames(const RecognizedText &text) {
+    QList<QRectF> frames;
+    for (const RecognizedText::Block &block : text.blocks)
+        for (const RecognizedText::Line &line : block.lines)
+            for (const RecognizedText::Element &element : line.elements)
+                frames.append(element.frame);
+    return frames;
+}
+
+} // namespace FrameFixtures

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "RecognizedText.h"
+
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QRectF>
+
+// Camera frames made from a picture of a page: the same page under fresh sensor noise, moved, or
+// with one word replaced.
+namespace FrameFixtures {
+
+// Gaussian noise of the given standard deviation in grey levels, the same on each channel, drawn
+// afresh for each seed.
+QImage withNoise(const QImage &image, unsigned seed, double sigma = 6);
+// The picture moved by `by` pixels; the strip it uncovers keeps what was there.
+QImage moved(const QImage &image, QPoint by);
+// The word framed by `target` replaced by the one framed by `source`.
+QImage withWordReplaced(const QImage &image, const QRectF &target, const QRectF &source);
+// Every word's frame, in reading order.
+QList<QRectF> wordFrames(const RecognizedText &text);
+
+} // namespace FrameFixtures
