@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShortcut>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,55 @@ TEST(UiLifecycle, PresentationFullScreenAndOverContext) {
     ASSERT_TRUE(MainQueue::runUntil([&] { return log.contains("over.didAppear"); }));
     EXPECT_FALSE(log.contains("root.willDisappear")) << "the presenter stays on screen beneath";
     EXPECT_TRUE(root->view()->isVisible());
+}
+
+TEST(UiNavigation, NoWayBackPopsAScreenFromUnderWhatIsPresented) {
+    const struct {
+        const char *way;
+        std::function<void(ui::NavigationController &)> goBack;
+    } ways[] = {
+        {"Alt+Left",
+         [](ui::NavigationController &stack) {
+             QTest::keyClick(stack.view()->window(), Qt::Key_Left, Qt::AltModifier);
+         }},
+        {"the mouse's back button",
+         [](ui::NavigationController &stack) {
+             QWidget *screen = stack.topViewController()->view();
+             const QPointF at(screen->rect().center());
+             QMouseEvent release(QEvent::MouseButtonRelease, at, screen->mapToGlobal(at), Qt::BackButton,
+                                 Qt::NoButton, Qt::NoModifier);
+             QApplication::sendEvent(screen, &release);
+         }},
+        {"the Back button",
+         [](ui::NavigationController &stack) { stack.navigationBar()->backButton()->click(); }},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        QStringList log;
+        ui::Window window;
+        ui::NavigationController *stack = showStack(window, log);
+        window.activateWindow();
+        stack->pushViewController(std::make_unique<Recorder>("b", log), false);
+        MainQueue::runUntilIdle();
+        auto alert = std::make_unique<ui::AlertController>("Text copied", "");
+        alert->addAction({"OK", ui::AlertController::ActionStyle::Default, {}});
+        ui::AlertController *shown = alert.get();
+        stack->topViewController()->present(std::move(alert), false);
+        ASSERT_TRUE(MainQueue::runUntil(
+            [&] { return shown->appearance() == ui::ViewController::Appearance::Appeared; }));
+
+        w.goBack(*stack);
+        MainQueue::runUntilIdle();
+        EXPECT_EQ(stack->viewControllers().size(), 2u) << "the screen under the alert was popped";
+        EXPECT_EQ(window.topViewController(), shown);
+
+        // Once the alert has gone, the same way leads back.
+        shown->chooseAction("OK");
+        ASSERT_TRUE(MainQueue::runUntil([&] { return !stack->presentedViewController(); }));
+        w.goBack(*stack);
+        ASSERT_TRUE(MainQueue::runUntil([&] { return log.contains("b.destroyed"); }));
+        EXPECT_EQ(stack->viewControllers().size(), 1u);
+    }
 }
 
 TEST(UiAlert, KeysChooseTheDefaultAndCancelActionsAfterDismissal) {
