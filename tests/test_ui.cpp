@@ -262,14 +262,39 @@ TEST(UiAlert, KeysChooseTheDefaultAndCancelActionsAfterDismissal) {
     }
 }
 
-TEST(UiAlert, WordCapitalisationWhileTyping) {
-    ui::AlertController alert("t", "m");
-    alert.addTextField({}, ui::AlertController::Autocapitalization::Words);
-    alert.view();
-    QLineEdit *field = alert.textFields().front();
-    for (QChar c : QStringLiteral("my receipt  x"))
-        field->insert(c), emit field->textEdited(field->text());
-    EXPECT_EQ(field->text(), "My Receipt  X");
+TEST(UiAlert, WordCapitalisationIsASuggestionTheUserCanUndo) {
+    // Keys as typed: a letter, or a named key in brackets.
+    const struct {
+        const char *typed;
+        const char *field;
+    } cases[] = {
+        {"my receipt  x", "My Receipt  X"},
+        {"ebay receipt", "Ebay Receipt"},
+        {"e[Backspace]eBay receipt", "eBay Receipt"}, // the capital deleted and typed again in lower case
+        {"ebay[Home][Shift+Right]e", "ebay"},         // typed over the selected capital
+        {"ab[Home][Del]a", "ab"},                     // a capital deleted after the cursor
+        {"x[Backspace]y", "Y"},                       // another letter is capitalised again
+        {"Ab c", "Ab C"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui::AlertController alert("t", "m");
+        alert.addTextField({}, ui::AlertController::Autocapitalization::Words);
+        alert.view();
+        QLineEdit *field = alert.textFields().front();
+        const QString typed = QString::fromUtf8(c.typed);
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            if (typed[i] != u'[') {
+                QTest::keyClick(field, typed[i].toLatin1());
+                continue;
+            }
+            const qsizetype close = typed.indexOf(u']', i);
+            const QKeySequence named(typed.mid(i + 1, close - i - 1));
+            QTest::keySequence(field, named);
+            i = close;
+        }
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.field));
+    }
 }
 
 TEST(UiStoryboard, InstantiatesRegisteredClassesByIdentifier) {
