@@ -296,6 +296,33 @@ TEST(UiTextView, ReportsTheUsersChangesOnly) {
     EXPECT_TRUE(view.becomeFirstResponder());
 }
 
+TEST(UiTextView, GivesBackTheTextItWasGivenUntilTheUserEditsIt) {
+    const struct {
+        const char *what;
+        QString text;
+        QString edited; // after the user types "x" at the end
+    } cases[] = {
+        {"no-break space", QStringLiteral("10\u00a0kg"), QStringLiteral("10\u00a0kgx")},
+        {"CR LF", QStringLiteral("a\r\nb\r\n"), QStringLiteral("a\nb\nx")},
+        {"lone CR", QStringLiteral("a\rb"), QStringLiteral("a\nbx")},
+        {"line separator", QStringLiteral("a\u2028b"), QStringLiteral("a\u2028bx")},
+        {"paragraph separator", QStringLiteral("a\u2029b"), QStringLiteral("a\nbx")},
+        {"tab and trailing newlines", QStringLiteral("a\tb\n\n"), QStringLiteral("a\tb\n\nx")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::TextView view;
+        view.setText(c.text);
+        EXPECT_EQ(view.text(), c.text);
+        view.setText(view.text());
+        EXPECT_EQ(view.text(), c.text) << "a second round trip";
+
+        view.moveCursor(QTextCursor::End);
+        key(&view, Qt::Key_X, "x");
+        EXPECT_EQ(view.text(), c.edited);
+    }
+}
+
 TEST(UiTextView, ContainerInsetKeepsItsValueAndDrawsNothingOutside) {
     ui::TextView view;
     view.resize(200, 200);
