@@ -229,6 +229,30 @@ TEST(UiNavigation, NoWayBackPopsAScreenFromUnderWhatIsPresented) {
     }
 }
 
+TEST(UiNavigation, TheTitleIsCentredOnTheBarWhicheverButtonsShow) {
+    const struct {
+        bool back;
+        QString right;
+    } cases[] = {{true, ""}, {true, "Save"}, {false, "Done"}, {false, ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.right.toStdString() + (c.back ? " with Back" : " without Back"));
+        ui::NavigationBar bar;
+        bar.resize(600, 44);
+        bar.titleLabel()->setText("Downloaded Translators");
+        bar.show();
+        bar.backButton()->setVisible(c.back);
+        bar.rightButton()->setText(c.right);
+        bar.rightButton()->setVisible(!c.right.isEmpty());
+        QCoreApplication::sendPostedEvents();
+        const QRect title = bar.titleLabel()->geometry();
+        EXPECT_EQ(title.center().x(), bar.rect().center().x());
+        for (const QPushButton *button : {bar.backButton(), bar.rightButton()})
+            if (button->isVisible()) {
+                EXPECT_FALSE(title.intersects(button->geometry())) << button->text().toStdString();
+            }
+    }
+}
+
 TEST(UiAlert, KeysChooseTheDefaultAndCancelActionsAfterDismissal) {
     const struct {
         int key;
