@@ -14,6 +14,7 @@
 #include "ui/TableView.h"
 #include "ui/TapGestureRecognizer.h"
 #include "ui/TextView.h"
+#include "ui/Transition.h"
 #include "ui/Window.h"
 
 #include <QApplication>
@@ -332,6 +333,30 @@ TEST(UiTextView, ContainerInsetKeepsItsValueAndDrawsNothingOutside) {
     EXPECT_EQ(inner.top(), view.contentsRect().top() + 10);
     EXPECT_EQ(inner.left(), view.contentsRect().left() + 4);
     EXPECT_LE(inner.bottom(), view.contentsRect().bottom()) << "a negative inset counts as none";
+}
+
+TEST(UiTransition, ACrossDissolveStartsFromWhatTheWindowShowed) {
+    QWidget window;
+    window.setObjectName("host");
+    window.setStyleSheet("#host { background: rgb(30, 80, 160); }"); // as the onboarding's gradient
+    window.resize(200, 120);
+    auto *label = new QLabel("Old", &window);
+    label->setStyleSheet("color: white;");
+    label->setGeometry(20, 20, 120, 40);
+    window.show();
+
+    ui::Transition::crossDissolve(label, 300, [&] { label->setText("New"); });
+    EXPECT_EQ(label->text(), "New");
+    QLabel *snapshot = nullptr;
+    for (QLabel *child : window.findChildren<QLabel *>())
+        if (child != label)
+            snapshot = child;
+    ASSERT_TRUE(snapshot);
+    const QImage picture = snapshot->pixmap().toImage();
+    ASSERT_EQ(picture.size(), label->size());
+    EXPECT_EQ(picture.pixelColor(2, 2), QColor(30, 80, 160)) << "the old look is drawn on a box of its own";
+    ASSERT_TRUE(MainQueue::runUntil([&] { return window.findChildren<QLabel *>().size() == 1; }))
+        << "the snapshot stays";
 }
 
 TEST(UiControls, SwitchReportsTheUsersToggleOnly) {
