@@ -178,6 +178,8 @@ TEST_F(RatingPromptTest, TheBackShortcutLeavesThePromptAndTheScreenUnderIt) {
     ASSERT_TRUE(feedback);
     window.activateWindow();
     QTest::keyClick(&window, Qt::Key_Left, Qt::AltModifier);
+    // A shortcut clicks the button once it has shown it pressed.
+    MainQueue::runUntil([&] { return !stack->navigationBar()->backButton()->isDown(); });
     MainQueue::runUntilIdle();
     EXPECT_EQ(stack->topViewController(), presenter) << "the screen was popped from under the prompt";
     EXPECT_EQ(window.topViewController(), feedback);

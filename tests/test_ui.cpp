@@ -216,6 +216,8 @@ TEST(UiNavigation, NoWayBackPopsAScreenFromUnderWhatIsPresented) {
             [&] { return shown->appearance() == ui::ViewController::Appearance::Appeared; }));
 
         w.goBack(*stack);
+        // A shortcut clicks the button once it has shown it pressed.
+        MainQueue::runUntil([&] { return !stack->navigationBar()->backButton()->isDown(); });
         MainQueue::runUntilIdle();
         EXPECT_EQ(stack->viewControllers().size(), 2u) << "the screen under the alert was popped";
         EXPECT_EQ(window.topViewController(), shown);
