@@ -51,15 +51,15 @@ void OnboardingViewControllerV2::viewDidAppear(bool) {
 
 void OnboardingViewControllerV2::showPage() {
     const OnboardingPage &page = pages[size_t(currentPage)];
-    ui::Transition::crossDissolve(backgroundImageView, transitionMs,
-                                  [&] { backgroundImageView->setImage(page.image); });
-    ui::Transition::crossDissolve(overlayView, transitionMs,
-                                  [&] { overlayView->setAlpha(currentPage == 2 ? 0.0 : 0.15); });
-    ui::Transition::crossDissolve(titleLabel, transitionMs, [&] { titleLabel->setText(page.title); });
-    ui::Transition::crossDissolve(descriptionLabel, transitionMs,
-                                  [&] { descriptionLabel->setText(page.message); });
-    ui::Transition::crossDissolve(continueButton, transitionMs,
-                                  [&] { continueButton->setText(page.buttonTitle); });
+    // One dissolve of the whole page: a text that wraps to another number of lines moves what is
+    // below it, and a snapshot per part would then show the old button beside the new one.
+    ui::Transition::crossDissolve(view(), transitionMs, [&] {
+        backgroundImageView->setImage(page.image);
+        overlayView->setAlpha(currentPage == 2 ? 0.0 : 0.15);
+        titleLabel->setText(page.title);
+        descriptionLabel->setText(page.message);
+        continueButton->setText(page.buttonTitle);
+    });
 }
 
 void OnboardingViewControllerV2::advancePage() {

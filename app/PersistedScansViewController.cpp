@@ -11,6 +11,7 @@
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPalette>
 
 namespace {
 constexpr int rowHeight = 70;
@@ -42,6 +43,12 @@ void PersistedScansViewController::viewDidLoad() {
     tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tableView->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A light highlight, as the app's other tables have: the row's dark title and grey date line
+    // stay readable on it, where the style's strong one swallows the grey.
+    QPalette palette = tableView->palette();
+    palette.setColor(QPalette::Highlight, QColor(220, 235, 255));
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    tableView->setPalette(palette);
     tableView->installEventFilter(this);
     connect(tableView, &QListView::clicked, this,
             [this](const QModelIndex &index) { didSelectRow(index.row()); });
@@ -84,8 +91,12 @@ void PersistedScansViewController::openScan(const PersistedScan &scan) {
 
 void PersistedScansViewController::showRowMenu(const QPoint &position) {
     QModelIndex index = tableView->indexAt(position);
-    if (!index.isValid())
-        index = tableView->currentIndex(); // from the keyboard's menu key
+    // A right-click opens the menu at the pointer; the keyboard's menu key, at the current row.
+    QPoint at = position;
+    if (!index.isValid()) {
+        index = tableView->currentIndex();
+        at = tableView->visualRect(index).center();
+    }
     if (!index.isValid())
         return;
     auto *menu = new QMenu(tableView);
@@ -93,7 +104,7 @@ void PersistedScansViewController::showRowMenu(const QPoint &position) {
     const int row = index.row();
     connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, this,
             [this, row] { deleteScan(row); });
-    menu->popup(tableView->viewport()->mapToGlobal(tableView->visualRect(index).center()));
+    menu->popup(tableView->viewport()->mapToGlobal(at));
 }
 
 bool PersistedScansViewController::eventFilter(QObject *watched, QEvent *event) {

@@ -166,11 +166,12 @@ TEST_F(PersistedScansTest, DeletingARowStoresTheOthersInTheirOrder) {
     // The row's context menu, and a store changed behind the list's back: the list re-reads it.
     Persistence().setScans(scans({1, 2, 4, 5, 6}));
     QWidget *viewport = list->tableView->viewport();
-    const QPoint first = rowRect(list, 0).center();
+    const QPoint first = rowRect(list, 0).topLeft() + QPoint(40, 12);
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, first, viewport->mapToGlobal(first));
     QApplication::sendEvent(viewport, &menuEvent);
     auto *menu = list->tableView->findChild<QMenu *>();
     ASSERT_TRUE(menu) << "every row can be deleted";
+    EXPECT_EQ(menu->pos(), viewport->mapToGlobal(first)) << "the menu opens at the pointer";
     menu->actions().front()->trigger();
     menu->close();
     EXPECT_EQ(Persistence().scans(), scans({2, 4, 5})) << "the shown list, less the row, is what is stored";

@@ -13,6 +13,7 @@
 #include "ui/Window.h"
 
 #include <QJsonObject>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,22 @@ TEST_F(RatingPromptTest, SendingReportsTheRatingAndAGoodOneEarnsAReviewAfterTheS
         EXPECT_EQ(settings.userDefaults.boolForKey(settings.successAchievedKey), good);
         EXPECT_EQ(ReviewRequests::count() - reviewsBefore, good ? 1 : 0);
     }
+}
+
+TEST_F(RatingPromptTest, TheBackShortcutLeavesThePromptAndTheScreenUnderIt) {
+    auto screen = std::make_unique<ui::ViewController>();
+    presenter = screen.get();
+    stack->pushViewController(std::move(screen), false);
+    MainQueue::runUntilIdle();
+    FeedbackViewController *feedback = prompt();
+    ASSERT_TRUE(feedback);
+    window.activateWindow();
+    QTest::keyClick(&window, Qt::Key_Left, Qt::AltModifier);
+    // A shortcut clicks the button once it has shown it pressed.
+    MainQueue::runUntil([&] { return !stack->navigationBar()->backButton()->isDown(); });
+    MainQueue::runUntilIdle();
+    EXPECT_EQ(stack->topViewController(), presenter) << "the screen was popped from under the prompt";
+    EXPECT_EQ(window.topViewController(), feedback);
 }
 
 TEST_F(RatingPromptTest, OnATabletOnlyTheStoreIsAsked) {

@@ -1,4 +1,5 @@
 #include "AppServices.h"
+#include "Click.h"
 #include "FakeTranslationKit.h"
 #include "MainNavigationController.h"
 #include "MainQueue.h"
@@ -115,6 +116,20 @@ TEST_F(TranslationModelsTest, DeletingRemovesTheRowWhetherOrNotTheDeletionWorks)
     stack->popViewController(false);
     EXPECT_EQ(kit->script.downloadedCodes.size(), 1);
     EXPECT_EQ(rows(showScreen()).size(), 1);
+}
+
+TEST_F(TranslationModelsTest, AClickedRowIsDeletedByTheDeleteKey) {
+    kit->script.downloadedCodes = {"fr", "es"};
+    TranslationModelsViewController *screen = showScreen();
+    const QStringList before = rows(screen);
+    ui::TableViewCell *second = screen->tableView->cellForRow({0, 1});
+    clickCentre(second);
+    MainQueue::runUntilIdle(); // the click's highlight fades
+    EXPECT_EQ(screen->tableView->indexPathForSelectedRow(), std::nullopt);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(screen->tableView, &press);
+    ASSERT_TRUE(MainQueue::runUntil([&] { return rows(screen).size() == 1; }));
+    EXPECT_EQ(rows(screen), QStringList{before.at(0)});
 }
 
 TEST_F(TranslationModelsTest, LanguageNoLongerDownloadedKeepsItsRow) {

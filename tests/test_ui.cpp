@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShortcut>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,81 @@ TEST(UiLifecycle, PresentationFullScreenAndOverContext) {
     EXPECT_TRUE(root->view()->isVisible());
 }
 
+TEST(UiNavigation, NoWayBackPopsAScreenFromUnderWhatIsPresented) {
+    const struct {
+        const char *way;
+        std::function<void(ui::NavigationController &)> goBack;
+    } ways[] = {
+        {"Alt+Left",
+         [](ui::NavigationController &stack) {
+             QTest::keyClick(stack.view()->window(), Qt::Key_Left, Qt::AltModifier);
+         }},
+        {"the mouse's back button",
+         [](ui::NavigationController &stack) {
+             QWidget *screen = stack.topViewController()->view();
+             const QPointF at(screen->rect().center());
+             QMouseEvent release(QEvent::MouseButtonRelease, at, screen->mapToGlobal(at), Qt::BackButton,
+                                 Qt::NoButton, Qt::NoModifier);
+             QApplication::sendEvent(screen, &release);
+         }},
+        {"the Back button",
+         [](ui::NavigationController &stack) { stack.navigationBar()->backButton()->click(); }},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        QStringList log;
+        ui::Window window;
+        ui::NavigationController *stack = showStack(window, log);
+        window.activateWindow();
+        stack->pushViewController(std::make_unique<Recorder>("b", log), false);
+        MainQueue::runUntilIdle();
+        auto alert = std::make_unique<ui::AlertController>("Text copied", "");
+        alert->addAction({"OK", ui::AlertController::ActionStyle::Default, {}});
+        ui::AlertController *shown = alert.get();
+        stack->topViewController()->present(std::move(alert), false);
+        ASSERT_TRUE(MainQueue::runUntil(
+            [&] { return shown->appearance() == ui::ViewController::Appearance::Appeared; }));
+
+        w.goBack(*stack);
+        // A shortcut clicks the button once it has shown it pressed.
+        MainQueue::runUntil([&] { return !stack->navigationBar()->backButton()->isDown(); });
+        MainQueue::runUntilIdle();
+        EXPECT_EQ(stack->viewControllers().size(), 2u) << "the screen under the alert was popped";
+        EXPECT_EQ(window.topViewController(), shown);
+
+        // Once the alert has gone, the same way leads back.
+        shown->chooseAction("OK");
+        ASSERT_TRUE(MainQueue::runUntil([&] { return !stack->presentedViewController(); }));
+        w.goBack(*stack);
+        ASSERT_TRUE(MainQueue::runUntil([&] { return log.contains("b.destroyed"); }));
+        EXPECT_EQ(stack->viewControllers().size(), 1u);
+    }
+}
+
+TEST(UiNavigation, TheTitleIsCentredOnTheBarWhicheverButtonsShow) {
+    const struct {
+        bool back;
+        QString right;
+    } cases[] = {{true, ""}, {true, "Save"}, {false, "Done"}, {false, ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.right.toStdString() + (c.back ? " with Back" : " without Back"));
+        ui::NavigationBar bar;
+        bar.resize(600, 44);
+        bar.titleLabel()->setText("Downloaded Translators");
+        bar.show();
+        bar.backButton()->setVisible(c.back);
+        bar.rightButton()->setText(c.right);
+        bar.rightButton()->setVisible(!c.right.isEmpty());
+        QCoreApplication::sendPostedEvents();
+        const QRect title = bar.titleLabel()->geometry();
+        EXPECT_EQ(title.center().x(), bar.rect().center().x());
+        for (const QPushButton *button : {bar.backButton(), bar.rightButton()})
+            if (button->isVisible()) {
+                EXPECT_FALSE(title.intersects(button->geometry())) << button->text().toStdString();
+            }
+    }
+}
+
 TEST(UiAlert, KeysChooseTheDefaultAndCancelActionsAfterDismissal) {
     const struct {
         int key;
@@ -212,14 +288,39 @@ TEST(UiAlert, KeysChooseTheDefaultAndCancelActionsAfterDismissal) {
     }
 }
 
-TEST(UiAlert, WordCapitalisationWhileTyping) {
-    ui::AlertController alert("t", "m");
-    alert.addTextField({}, ui::AlertController::Autocapitalization::Words);
-    alert.view();
-    QLineEdit *field = alert.textFields().front();
-    for (QChar c : QStringLiteral("my receipt  x"))
-        field->insert(c), emit field->textEdited(field->text());
-    EXPECT_EQ(field->text(), "My Receipt  X");
+TEST(UiAlert, WordCapitalisationIsASuggestionTheUserCanUndo) {
+    // Keys as typed: a letter, or a named key in brackets.
+    const struct {
+        const char *typed;
+        const char *field;
+    } cases[] = {
+        {"my receipt  x", "My Receipt  X"},
+        {"ebay receipt", "Ebay Receipt"},
+        {"e[Backspace]eBay receipt", "eBay Receipt"}, // the capital deleted and typed again in lower case
+        {"ebay[Home][Shift+Right]e", "ebay"},         // typed over the selected capital
+        {"ab[Home][Del]a", "ab"},                     // a capital deleted after the cursor
+        {"x[Backspace]y", "Y"},                       // another letter is capitalised again
+        {"Ab c", "Ab C"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui::AlertController alert("t", "m");
+        alert.addTextField({}, ui::AlertController::Autocapitalization::Words);
+        alert.view();
+        QLineEdit *field = alert.textFields().front();
+        const QString typed = QString::fromUtf8(c.typed);
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            if (typed[i] != u'[') {
+                QTest::keyClick(field, typed[i].toLatin1());
+                continue;
+            }
+            const qsizetype close = typed.indexOf(u']', i);
+            const QKeySequence named(typed.mid(i + 1, close - i - 1));
+            QTest::keySequence(field, named);
+            i = close;
+        }
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.field));
+    }
 }
 
 TEST(UiStoryboard, InstantiatesTheBuildersClassesByIdentifier) {

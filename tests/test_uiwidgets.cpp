@@ -14,6 +14,7 @@
 #include "ui/TableView.h"
 #include "ui/TapGestureRecognizer.h"
 #include "ui/TextView.h"
+#include "ui/Transition.h"
 #include "ui/Window.h"
 
 #include <QApplication>
@@ -296,6 +297,33 @@ TEST(UiTextView, ReportsTheUsersChangesOnly) {
     EXPECT_TRUE(view.becomeFirstResponder());
 }
 
+TEST(UiTextView, GivesBackTheTextItWasGivenUntilTheUserEditsIt) {
+    const struct {
+        const char *what;
+        QString text;
+        QString edited; // after the user types "x" at the end
+    } cases[] = {
+        {"no-break space", QStringLiteral("10\u00a0kg"), QStringLiteral("10\u00a0kgx")},
+        {"CR LF", QStringLiteral("a\r\nb\r\n"), QStringLiteral("a\nb\nx")},
+        {"lone CR", QStringLiteral("a\rb"), QStringLiteral("a\nbx")},
+        {"line separator", QStringLiteral("a\u2028b"), QStringLiteral("a\u2028bx")},
+        {"paragraph separator", QStringLiteral("a\u2029b"), QStringLiteral("a\nbx")},
+        {"tab and trailing newlines", QStringLiteral("a\tb\n\n"), QStringLiteral("a\tb\n\nx")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::TextView view;
+        view.setText(c.text);
+        EXPECT_EQ(view.text(), c.text);
+        view.setText(view.text());
+        EXPECT_EQ(view.text(), c.text) << "a second round trip";
+
+        view.moveCursor(QTextCursor::End);
+        key(&view, Qt::Key_X, "x");
+        EXPECT_EQ(view.text(), c.edited);
+    }
+}
+
 TEST(UiTextView, ContainerInsetKeepsItsValueAndDrawsNothingOutside) {
     ui::TextView view;
     view.resize(200, 200);
@@ -305,6 +333,30 @@ TEST(UiTextView, ContainerInsetKeepsItsValueAndDrawsNothingOutside) {
     EXPECT_EQ(inner.top(), view.contentsRect().top() + 10);
     EXPECT_EQ(inner.left(), view.contentsRect().left() + 4);
     EXPECT_LE(inner.bottom(), view.contentsRect().bottom()) << "a negative inset counts as none";
+}
+
+TEST(UiTransition, ACrossDissolveStartsFromWhatTheWindowShowed) {
+    QWidget window;
+    window.setObjectName("host");
+    window.setStyleSheet("#host { background: rgb(30, 80, 160); }"); // as the onboarding's gradient
+    window.resize(200, 120);
+    auto *label = new QLabel("Old", &window);
+    label->setStyleSheet("color: white;");
+    label->setGeometry(20, 20, 120, 40);
+    window.show();
+
+    ui::Transition::crossDissolve(label, 300, [&] { label->setText("New"); });
+    EXPECT_EQ(label->text(), "New");
+    QLabel *snapshot = nullptr;
+    for (QLabel *child : window.findChildren<QLabel *>())
+        if (child != label)
+            snapshot = child;
+    ASSERT_TRUE(snapshot);
+    const QImage picture = snapshot->pixmap().toImage();
+    ASSERT_EQ(picture.size(), label->size());
+    EXPECT_EQ(picture.pixelColor(2, 2), QColor(30, 80, 160)) << "the old look is drawn on a box of its own";
+    ASSERT_TRUE(MainQueue::runUntil([&] { return window.findChildren<QLabel *>().size() == 1; }))
+        << "the snapshot stays";
 }
 
 TEST(UiControls, SwitchReportsTheUsersToggleOnly) {

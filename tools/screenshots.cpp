@@ -1,13 +1,17 @@
 // Writes pictures of the app's screens to PNG files for review:
 //   lumquist-screenshots OUTPUT_DIR
-// Each screen is drawn in the app's window at its default size and at its minimum size
-// (NAME-WxH.png), after its transitions have finished. Runs without a display
-// (QT_QPA_PLATFORM=offscreen), with a store of its own and the bundled sample video as the camera.
+// Each screen, and each alert, sheet and dialog a user can meet over it, is drawn in the app's
+// window at its default size and at its minimum size (NAME-WxH.png), after its transitions have
+// finished; a dialog of its own window is drawn over the middle of the app's. Runs without a
+// display (QT_QPA_PLATFORM=offscreen), with a store of its own; the camera is a still frame of the
+// bundled sample video, so that the boxes sit on the words as they do over a page held still.
+#include "CameraAuthorization.h"
 #include "CameraDevice.h"
 #include "CaptureViewController.h"
 #include "FeedbackViewController.h"
 #include "LanguageSelectViewController.h"
 #include "MainNavigationController.h"
+#include "MediaFileReader.h"
 #include "ModelStore.h"
 #include "OnboardingViewControllerV2.h"
 #include "PersistedScansViewController.h"
@@ -18,11 +22,20 @@
 #include "TranslationModelsViewController.h"
 #include "ViewController.h"
 #include "presentFeedbackOrReview.h"
+#include "ui/AlertController.h"
+#include "ui/ImagePicker.h"
+#include "ui/ProgressHUD.h"
+#include "ui/ShareSheet.h"
 #include "ui/Window.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -39,9 +52,32 @@ void runFor(int ms) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// A frame of the sample video from where its drift turns, written as a picture for the camera.
+QString stillOfSampleVideo(const QString &folder) {
+    QString error;
+    const std::unique_ptr<MediaFileReader> reader =
+        MediaFileReader::open(CameraDevice::sampleVideoPath(), error);
+    std::optional<MediaFileReader::Frame> frame;
+    for (int i = 0; reader && i <= 30; ++i) // one second in
+        if (auto next = reader->next())
+            frame = std::move(next);
+    const QString path = folder + QStringLiteral("/still.png");
+    if (!frame || !frame->picture.toImage().save(path)) {
+        std::printf("could not take a still of the sample video %s\n", qPrintable(error));
+        return CameraDevice::sampleVideoPath();
+    }
+    return path;
+}
+
+// The alert on top of the window, if one is.
+ui::AlertController *topAlert(const ui::Window &window) {
+    return qobject_cast<ui::AlertController *>(window.topViewController());
+}
+
 class Shooter {
 public:
-    Shooter(QString folder, QSize size) : out(std::move(folder)), size(size) {}
+    Shooter(QString folder, QSize size, QString camera)
+        : out(std::move(folder)), size(size), camera(std::move(camera)) {}
 
     // A window of this size, shown with the controller as its root.
     std::unique_ptr<ui::Window> show(std::unique_ptr<ui::ViewController> root) const {
@@ -60,7 +96,7 @@ public:
     // The camera screen reading the sample video, in the app's navigation stack.
     ShownCapture showCapture() const {
         Services services;
-        services.cameraDevice = [] { return CameraDevice::deviceForSource(CameraDevice::sampleVideoPath()); };
+        services.cameraDevice = [camera = camera] { return CameraDevice::deviceForSource(camera); };
         auto capture = instantiateFromStoryboard<CaptureViewController>(services);
         CaptureViewController *screen = capture.get();
         auto navigation = std::make_unique<MainNavigationController>(std::move(capture));
@@ -68,14 +104,40 @@ public:
         return {show(std::move(navigation)), screen, stack};
     }
 
-    // Waits for transitions to end, then writes the window's picture.
-    bool save(ui::Window &window, const QString &name, int waitMs = settleMs) const {
+    // Waits for transitions to end, then writes the window's picture, with `dialog` (a window of
+    // its own) drawn over its middle.
+    bool save(ui::Window &window, const QString &name, int waitMs = settleMs,
+              QWidget *dialog = nullptr) const {
         runFor(waitMs);
         const QString path =
             QStringLiteral("%1/%2-%3x%4.png").arg(out, name).arg(size.width()).arg(size.height());
-        const bool saved = window.size() == size && window.grab().save(path);
+        QPixmap picture = window.grab();
+        if (dialog) {
+            QPainter painter(&picture);
+            const QRect at(
+                QPoint((size.width() - dialog->width()) / 2, (size.height() - dialog->height()) / 2),
+                dialog->size());
+            painter.drawPixmap(at.topLeft(), dialog->grab());
+            painter.setPen(QColor(0, 0, 0, 90));
+            painter.drawRect(at.adjusted(-1, -1, 0, 0));
+        }
+        const bool saved = window.size() == size && picture.save(path);
         std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
         return saved;
+    }
+
+    // Writes the alert on top of the window, then chooses `action` on it.
+    bool saveAlert(ui::Window &window, const QString &name, const QString &action) const {
+        runFor(settleMs);
+        ui::AlertController *alert = topAlert(window);
+        if (!alert) {
+            std::printf("no alert for %s\n", qPrintable(name));
+            return false;
+        }
+        const bool ok = save(window, name, 0);
+        alert->chooseAction(action);
+        runFor(600);
+        return ok;
     }
 
     bool onboarding() const {
@@ -84,15 +146,41 @@ public:
         auto window = show(std::move(controller));
         bool ok = save(*window, QStringLiteral("onboarding-1"));
         screen->continueButton->click();
+        ok &= save(*window, QStringLiteral("onboarding-transition"), 150); // half way
         ok &= save(*window, QStringLiteral("onboarding-2"));
         screen->continueButton->click();
         ok &= save(*window, QStringLiteral("onboarding-3"));
         return ok;
     }
 
+    // The launch screen at a first start: the camera question, the alert after a No, and the
+    // privacy page that the alert's OK opens.
     bool launch() const {
+        CameraAuthorization::setStatus(CameraAuthorization::Status::NotDetermined);
         auto window = show(std::make_unique<ViewController>(Services()));
-        return save(*window, QStringLiteral("launch"));
+        bool ok = save(*window, QStringLiteral("launch"));
+        auto *prompt = qobject_cast<QMessageBox *>(findTopLevel(QStringLiteral("cameraPrompt")));
+        if (!prompt) {
+            std::printf("no camera prompt\n");
+            return false;
+        }
+        ok &= save(*window, QStringLiteral("camera-prompt"), 0, prompt);
+        prompt->button(QMessageBox::No)->click();
+        runFor(300);
+        if (!topAlert(*window))
+            return false;
+        ok &= save(*window, QStringLiteral("camera-access-alert"));
+        topAlert(*window)->chooseAction(QStringLiteral("OK"));
+        runFor(600);
+        QPointer<QDialog> privacy = qobject_cast<QDialog *>(findTopLevel(QString(), "ui::PermissionsPage"));
+        if (!privacy) {
+            std::printf("no privacy page\n");
+            return false;
+        }
+        ok &= save(*window, QStringLiteral("privacy"), 0, privacy);
+        privacy->close();
+        CameraAuthorization::setStatus(CameraAuthorization::Status::Authorized);
+        return ok;
     }
 
     // The camera screen with the sample read live, then the screens it leads to.
@@ -104,6 +192,19 @@ public:
         ok &= save(*window, QStringLiteral("capture-slicing"));
         captureScreen->sliceTapped();
         runFor(1500); // a recognition without the slice
+
+        captureScreen->searchButtonTapped();
+        ok &= saveAlert(*window, QStringLiteral("alert-search"), QStringLiteral("Cancel"));
+        runFor(1500);
+
+        captureScreen->photosButtonTapped();
+        if (auto *picker = qobject_cast<ui::ImagePicker *>(window->topViewController())) {
+            picker->pickFile(camera); // before it appears: no file dialog
+            ok &= save(*window, QStringLiteral("photo-crop"));
+            picker->cancel();
+            runFor(600);
+        }
+        runFor(1500);
 
         captureScreen->drawingView->grab();
         captureScreen->captureButtonTapped();
@@ -129,6 +230,58 @@ public:
         runFor(300);
         captureScreen->scansButtonTapped();
         ok &= save(*window, QStringLiteral("saved-scans"));
+        if (auto *list = qobject_cast<PersistedScansViewController *>(stack->topViewController())) {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QApplication::sendEvent(list->tableView, &down); // a row chosen, as for Delete
+            ok &= save(*window, QStringLiteral("saved-scans-chosen"), 300);
+        }
+
+        stack->popViewController(false);
+        runFor(300);
+        Persistence().setScans({});
+        captureScreen->scansButtonTapped();
+        ok &= save(*window, QStringLiteral("saved-scans-empty"));
+        return ok;
+    }
+
+    // What the text-options screen presents: its alerts, the share sheet and the translation's
+    // progress display.
+    bool textOptionsPresenting() const {
+        auto [window, captureScreen, stack] = showCapture();
+        runFor(settleMs);
+        captureScreen->showTextOptions(QStringLiteral("Invoice 2041\nTotal 12.50\n"));
+        runFor(800);
+        auto *textOptions = qobject_cast<TextOptionsViewController *>(stack->topViewController());
+        if (!textOptions)
+            return false;
+
+        textOptions->copyTapped();
+        bool ok = saveAlert(*window, QStringLiteral("alert-copied"), QStringLiteral("OK"));
+
+        textOptions->saveTapped();
+        runFor(settleMs);
+        if (ui::AlertController *alert = topAlert(*window); alert && !alert->textFields().isEmpty())
+            alert->textFields().front()->setText(QStringLiteral("Invoice 2041"));
+        ok &= saveAlert(*window, QStringLiteral("alert-save"), QStringLiteral("Save"));
+        ok &= saveAlert(*window, QStringLiteral("alert-saved"), QStringLiteral("OK"));
+
+        textOptions->shareTapped();
+        auto *sheet = qobject_cast<ui::ShareSheet *>(window->topViewController());
+        ok &= sheet && save(*window, QStringLiteral("share-sheet"));
+        if (sheet)
+            sheet->cancel();
+        runFor(600);
+
+        QPointer<ui::ProgressHUD> progress = new ui::ProgressHUD(textOptions->view());
+        progress->setTitle(QStringLiteral("Downloading Translator"));
+        progress->setDetail(QStringLiteral("Please keep the app open"));
+        progress->setProgress(0.4f);
+        progress->showIn(textOptions->view(), false);
+        ok &= save(*window, QStringLiteral("progress"));
+        delete progress.data();
+
+        textOptions->showTranslationError();
+        ok &= saveAlert(*window, QStringLiteral("alert-translation-failed"), QStringLiteral("OK"));
         return ok;
     }
 
@@ -151,8 +304,12 @@ public:
         for (bool empty : {false, true}) {
             if (empty)
                 QDir(ModelStore::defaultRoot()).removeRecursively();
-            auto window = show(std::make_unique<MainNavigationController>(
-                std::make_unique<TranslationModelsViewController>(Services())));
+            // Pushed, as the settings screen pushes it: with the Back button.
+            auto navigation =
+                std::make_unique<MainNavigationController>(std::make_unique<ui::ViewController>());
+            MainNavigationController *stack = navigation.get();
+            auto window = show(std::move(navigation));
+            stack->pushViewController(std::make_unique<TranslationModelsViewController>(Services()), false);
             ok &= save(*window, empty ? QStringLiteral("translation-models-empty")
                                       : QStringLiteral("translation-models"));
         }
@@ -165,6 +322,13 @@ public:
         runFor(settleMs);
         captureScreen->settingsButtonTapped();
         bool ok = save(*window, QStringLiteral("settings"));
+        if (auto *settings = qobject_cast<SettingsViewController *>(stack->topViewController()))
+            for (const bool sent : {true, false}) {
+                settings->showMailResult(sent);
+                ok &= saveAlert(*window,
+                                sent ? QStringLiteral("alert-mail-sent") : QStringLiteral("alert-mail-error"),
+                                QStringLiteral("OK"));
+            }
 
         stack->popViewController(false);
         runFor(300);
@@ -185,8 +349,18 @@ public:
     }
 
 private:
+    // A window of its own, as dialogs are, by object name or class.
+    static QWidget *findTopLevel(const QString &name, const char *className = nullptr) {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && (name.isEmpty() || widget->objectName() == name) &&
+                (!className || widget->inherits(className)))
+                return widget;
+        return nullptr;
+    }
+
     QString out;
     QSize size;
+    QString camera;
 };
 
 } // namespace
@@ -196,16 +370,19 @@ int main(int argc, char **argv) {
     qputenv("LUMQUIST_DATA_DIR", store.path().toUtf8() + "/data");
     qputenv("LUMQUIST_RUNTIME_DIR", store.path().toUtf8() + "/run");
     QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Lumquist")); // as the program's dialogs name it
     const QString out = app.arguments().value(1, QStringLiteral("screenshots"));
     QDir().mkpath(out);
 
+    const QString camera = stillOfSampleVideo(store.path());
     const ui::Window probe;
     bool ok = true;
     for (const QSize size : {probe.size(), probe.minimumSize()}) {
-        const Shooter shooter(out, size);
+        const Shooter shooter(out, size, camera);
         ok &= shooter.onboarding();
         ok &= shooter.launch();
         ok &= shooter.captureAndOnwards();
+        ok &= shooter.textOptionsPresenting();
         ok &= shooter.captureWithoutCamera();
         ok &= shooter.translationModels();
         ok &= shooter.settingsAndRating();

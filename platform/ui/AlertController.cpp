@@ -1,6 +1,7 @@
 #include "AlertController.h"
 
 #include "Backdrop.h"
+#include "WordCapitalizer.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -9,27 +10,6 @@
 #include <QVBoxLayout>
 
 namespace ui {
-
-namespace {
-
-// Capitalises the first letter of every word as it is typed.
-void capitaliseWords(QLineEdit *field) {
-    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString &text) {
-        const int cursor = field->cursorPosition();
-        if (cursor == 0)
-            return;
-        const QChar typed = text.at(cursor - 1);
-        const bool wordStart = cursor == 1 || text.at(cursor - 2).isSpace();
-        if (wordStart && typed.isLower()) {
-            QString changed = text;
-            changed[cursor - 1] = typed.toUpper();
-            field->setText(changed);
-            field->setCursorPosition(cursor);
-        }
-    });
-}
-
-} // namespace
 
 AlertController::AlertController(const QString &title, const QString &message, QObject *parent)
     : ViewController(parent), titleText(title), messageText(message) {
@@ -79,7 +59,7 @@ void AlertController::loadView() {
         if (configure)
             configure(*field);
         if (capitalization == Autocapitalization::Words)
-            capitaliseWords(field);
+            new WordCapitalizer(field); // owned by the field
         field->installEventFilter(this);
         layout->addWidget(field);
         fields.append(field);

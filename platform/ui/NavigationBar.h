@@ -28,8 +28,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    void placeTitle();
     void restyle();
 
     NavigationBarAppearance standard;

@@ -3,6 +3,8 @@
 #include "DispatchQueue.h"
 #include "Transition.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
@@ -42,7 +44,9 @@ void NavigationController::loadView() {
     content = new QStackedWidget(view);
     layout->addWidget(bar);
     layout->addWidget(content, 1);
-    connect(bar->backButton(), &QPushButton::clicked, this, [this] { popViewController(true); });
+    connect(bar->backButton(), &QPushButton::clicked, this, &NavigationController::goBack);
+    // The mouse's back button reaches whichever widget is under the pointer, which may take it.
+    qApp->installEventFilter(this);
     connect(bar->rightButton(), &QPushButton::clicked, this, [this] {
         if (ViewController *top = topViewController(); top && top->navigationItem().rightBarButtonItem)
             if (const auto &action = top->navigationItem().rightBarButtonItem->action)
@@ -133,6 +137,31 @@ void NavigationController::popViewController(bool animated) {
         if (self && goneGuard)
             self->letGo(goneGuard);
     });
+}
+
+void NavigationController::goBack() {
+    if (!presentsSomething())
+        popViewController(true);
+}
+
+bool NavigationController::presentsSomething() const {
+    for (const ViewController *c = this; c; c = c->parentViewController())
+        if (c->presentedViewController())
+            return true;
+    const ViewController *top = topViewController();
+    return top && top->presentedViewController();
+}
+
+bool NavigationController::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::BackButton && isViewLoaded()) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && view()->isVisible() && (widget == view() || view()->isAncestorOf(widget))) {
+            goBack();
+            return true;
+        }
+    }
+    return ViewController::eventFilter(watched, event);
 }
 
 void NavigationController::letGo(ViewController *popped) {

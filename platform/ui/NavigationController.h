@@ -21,6 +21,9 @@ public:
     void pushViewController(std::unique_ptr<ViewController> controller, bool animated);
     // Pops the top controller unless it is the root; it is destroyed once it has disappeared.
     void popViewController(bool animated);
+    // The user's way back (the Back button, its shortcut, the mouse's back button): pops as
+    // popViewController does, but never from under something presented over the stack.
+    void goBack();
 
     ViewController *topViewController() const;
     std::vector<ViewController *> viewControllers() const;
@@ -37,8 +40,10 @@ protected:
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool presentsSomething() const;
     void showTop();
     void updateBar();
     bool isOnScreen() const;

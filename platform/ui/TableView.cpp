@@ -92,6 +92,7 @@ void TableView::loadIfNeeded() {
 
 void TableView::clearRows() {
     selected.reset();
+    current.reset();
     pressed = nullptr;
     for (auto &section : sections)
         for (const QPointer<TableViewCell> &shown : section) {
@@ -100,6 +101,7 @@ void TableView::clearRows() {
             std::unique_ptr<TableViewCell> cell(shown.data());
             cell->hide();
             cell->setSelected(false);
+            cell->setCurrent(false);
             rows->removeWidget(cell.get());
             cell->setParent(nullptr); // from now on the pool's alone
             if (!cell->identifier.isEmpty())
@@ -155,11 +157,23 @@ void TableView::select(std::optional<IndexPath> indexPath) {
         if (TableViewCell *cell = cellForRow(*selected))
             cell->setSelected(false);
     selected = indexPath;
-    if (selected)
+    if (selected) {
+        setCurrent(selected);
         if (TableViewCell *cell = cellForRow(*selected)) {
             cell->setSelected(true);
             ensureWidgetVisible(cell, 0, 0);
         }
+    }
+}
+
+void TableView::setCurrent(std::optional<IndexPath> indexPath) {
+    if (current)
+        if (TableViewCell *cell = cellForRow(*current))
+            cell->setCurrent(false);
+    current = indexPath;
+    if (current)
+        if (TableViewCell *cell = cellForRow(*current))
+            cell->setCurrent(true);
 }
 
 void TableView::deselectRow(const IndexPath &indexPath, bool animated) {
@@ -190,7 +204,7 @@ void TableView::moveSelection(int step) {
             all.push_back({section, row});
     if (all.empty())
         return;
-    auto at = selected ? std::find(all.begin(), all.end(), *selected) : all.end();
+    auto at = current ? std::find(all.begin(), all.end(), *current) : all.end();
     int index = at == all.end() ? (step > 0 ? 0 : int(all.size()) - 1) : int(at - all.begin()) + step;
     select(all[size_t(std::clamp(index, 0, int(all.size()) - 1))]);
 }
@@ -215,12 +229,12 @@ void TableView::keyPressEvent(QKeyEvent *event) {
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (selected)
-            tapRow(*selected);
+        if (current)
+            tapRow(*current);
         break;
     case Qt::Key_Delete:
-        if (selected)
-            deleteRow(*selected);
+        if (current)
+            deleteRow(*current);
         break;
     default:
         QScrollArea::keyPressEvent(event);
@@ -230,10 +244,10 @@ void TableView::keyPressEvent(QKeyEvent *event) {
 }
 
 void TableView::contextMenuEvent(QContextMenuEvent *event) {
-    // From the keyboard's menu key: the selected row's menu.
-    if (event->reason() == QContextMenuEvent::Keyboard && selected)
-        if (TableViewCell *cell = cellForRow(*selected))
-            showRowMenu(*selected, cell->mapToGlobal(cell->rect().center()));
+    // From the keyboard's menu key: the current row's menu.
+    if (event->reason() == QContextMenuEvent::Keyboard && current)
+        if (TableViewCell *cell = cellForRow(*current))
+            showRowMenu(*current, cell->mapToGlobal(cell->rect().center()));
 }
 
 bool TableView::eventFilter(QObject *watched, QEvent *event) {

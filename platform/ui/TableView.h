@@ -22,8 +22,10 @@ namespace ui {
 // Rows in sections, filled by a data source. The rows are built when the data loads: at the
 // first show, at the first question about them, or at reloadData; our tables are short, so every
 // row is built at once. A click on a row selects it and tells the delegate; the arrow keys move
-// the selection and Return tells the delegate. Deleting a row is the Delete key on the selected
-// row, or "Delete" on a row's context menu; both commit the delete to the data source.
+// the selection and Return tells the delegate. The row last clicked or moved to stays the current
+// row, marked, when the delegate deselects it at once: Return, Delete and the menu key act on it.
+// Deleting a row is the Delete key on the current row, or "Delete" on a row's context menu; both
+// commit the delete to the data source.
 class TableView : public QScrollArea {
     Q_OBJECT
 public:
@@ -67,6 +69,7 @@ private:
     void loadIfNeeded();
     void clearRows();
     void select(std::optional<IndexPath> indexPath);
+    void setCurrent(std::optional<IndexPath> indexPath);
     void moveSelection(int step);
     void tapRow(IndexPath indexPath);
     void deleteRow(IndexPath indexPath);
@@ -82,6 +85,7 @@ private:
     std::vector<QPointer<QLabel>> headers;
     QVBoxLayout *rows;
     std::optional<IndexPath> selected;
+    std::optional<IndexPath> current;
     QPointer<TableViewCell> pressed;
     int height = 44;
     bool loaded = false;

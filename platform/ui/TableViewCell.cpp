@@ -8,6 +8,7 @@ namespace ui {
 namespace {
 const QColor separatorColor(0, 0, 0, 40);
 const QColor selectionColor(0, 0, 0, 30);
+const QColor currentColor(0, 0, 0, 12);
 const QColor checkmarkColor(0, 122, 255);
 } // namespace
 
@@ -49,10 +50,19 @@ void TableViewCell::setSelected(bool isSelected) {
     update();
 }
 
+void TableViewCell::setCurrent(bool isCurrent) {
+    current = isCurrent;
+    update();
+}
+
 void TableViewCell::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    if (selected)
+    if (selected) {
         painter.fillRect(rect(), selectionColor);
+    } else if (current) {
+        painter.fillRect(rect(), currentColor);
+        painter.fillRect(QRect(0, 0, 3, height()), checkmarkColor);
+    }
     painter.fillRect(QRect(16, height() - 1, width() - 16, 1), separatorColor);
 }
 

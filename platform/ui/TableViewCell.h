@@ -36,6 +36,8 @@ protected:
 private:
     friend class TableView;
     void setSelected(bool isSelected);
+    // The table's current row, marked when it is not selected as well.
+    void setCurrent(bool isCurrent);
 
     QWidget *content;
     QLabel *accessory;
@@ -44,6 +46,7 @@ private:
     IndexPath path;
     AccessoryType accessoryKind = AccessoryType::None;
     bool selected = false;
+    bool current = false;
 };
 
 } // namespace ui

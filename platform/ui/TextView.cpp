@@ -1,5 +1,7 @@
 #include "TextView.h"
 
+#include <QTextDocument>
+
 #include <algorithm>
 
 namespace ui {
@@ -8,15 +10,27 @@ TextView::TextView(QWidget *parent) : QPlainTextEdit(parent) {
     setFrameShape(QFrame::NoFrame);
     setTextContainerInset(inset);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!settingText)
-            emit didChange();
+        if (settingText)
+            return;
+        asSet.reset();
+        emit didChange();
     });
+}
+
+QString TextView::text() const {
+    if (asSet)
+        return *asSet;
+    // The user's own text: the no-break spaces they kept stay, and blocks end in "\n".
+    QString raw = document()->toRawText();
+    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return raw;
 }
 
 void TextView::setText(const QString &text) {
     settingText = true;
     setPlainText(text);
     settingText = false;
+    asSet = text;
 }
 
 void TextView::setEditable(bool isEditable) {

@@ -3,16 +3,20 @@
 #include <QMargins>
 #include <QPlainTextEdit>
 
+#include <optional>
+
 namespace ui {
 
 // A scrolling text, selectable and editable when switched so. didChange() reports the user's
-// changes only, not setText().
+// changes only, not setText(). text() gives back what setText() was given, character for
+// character, until the user changes it: the document underneath turns line and paragraph
+// separators and "\r" into its own breaks and shows a no-break space as a space.
 class TextView : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit TextView(QWidget *parent = nullptr);
 
-    QString text() const { return toPlainText(); }
+    QString text() const;
     void setText(const QString &text);
 
     bool isEditable() const { return editable; }
@@ -39,6 +43,7 @@ private:
     bool editable = true;
     bool selectable = true;
     bool settingText = false;
+    std::optional<QString> asSet; // until the user's first change
 };
 
 } // namespace ui

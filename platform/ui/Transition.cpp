@@ -36,7 +36,10 @@ void Transition::crossDissolve(QWidget *view, int ms, const std::function<void()
         return;
     }
     auto *snapshot = new QLabel(view->parentWidget() ? view->parentWidget() : view);
-    snapshot->setPixmap(view->grab());
+    // The picture of what the window shows there, with whatever lies behind the view: a widget
+    // grabbed alone is drawn on the style's plain background, a grey box over any other.
+    QWidget *window = view->window();
+    snapshot->setPixmap(window->grab(QRect(view->mapTo(window, QPoint()), view->size())));
     snapshot->setGeometry(view->parentWidget() ? view->geometry() : view->rect());
     snapshot->setAttribute(Qt::WA_TransparentForMouseEvents);
     snapshot->show();
