@@ -262,6 +262,13 @@ TEST(Apertium, CorruptedModelFailsTheTranslationOnly) {
     EXPECT_NE(answer.error, std::nullopt);
 }
 
+TEST(ApertiumFormat, BlocksComeBackAsTheirText) {
+    // What an engine that changes nothing hands back is the text that went in.
+    for (const char *text : {"plain", "ends in a backslash\\", "\\\\", "[a] b^c$ d@e*f/g<h>{i}#j~k",
+                             "a full stop.", "\\.", ".[]", ""})
+        EXPECT_EQ(ApertiumFormat::text(ApertiumFormat::block(QString::fromUtf8(text))).toStdString(), text);
+}
+
 TEST(ApertiumPipeline, DeathAndDelay) {
     // A stand-in stage in the engine's null-flush protocol: echoes each block, dies on "die",
     // never answers "wait".
