@@ -399,7 +399,7 @@ TEST(ApertiumEngine, ShutDownFailsATranslationUnderWay) {
         });
     kit.engine.shutDown();
     const Answer answer = MainQueue::await(done.get_future());
-    EXPECT_EQ(answer.text.value_or(QString()).left(100), QString());
+    EXPECT_EQ(answer.text, std::nullopt) << answer.text.value_or(QString()).left(100).toStdString();
     EXPECT_NE(answer.error, std::nullopt);
     for (qint64 pid : running)
         EXPECT_EQ(::kill(pid_t(pid), 0), -1) << "process " << pid << " still exists";
@@ -436,9 +436,11 @@ TEST(ApertiumEngine, ShutDownRacesChainedTranslations) {
     engine.shutDown();
     translating = false;
     client.join();
-    // Every translation has answered, once, before the shut-down returned, or at once afterwards.
+    // Every translation has answered, once, by the time the shut-down returned; a later one fails at
+    // once.
     EXPECT_EQ(answered, posted);
-    EXPECT_GT(failed, 0);
+    const int failedBefore = failed;
     translate();
     EXPECT_EQ(answered, posted);
+    EXPECT_EQ(failed, failedBefore + 1);
 }

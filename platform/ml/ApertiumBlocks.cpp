@@ -30,8 +30,8 @@ qsizetype cut(const QString &text, qsizetype begin, qsizetype limit) {
     }
     if (atBlank >= 0)
         return atBlank;
-    return text.at(limit - 1).isHighSurrogate() && limit - 1 > begin ? limit - 1
-                                                                     : limit; // a character stays whole
+    // No blank: a word that long is cut, but a character stays whole.
+    return text.at(limit - 1).isHighSurrogate() && limit - 1 > begin ? limit - 1 : limit;
 }
 
 } // namespace
