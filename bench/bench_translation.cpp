@@ -1,5 +1,6 @@
-// Language identification of a short text (target: within 1 ms) and the translation of one
-// sentence, English to Spanish, by a pipeline that is already running (target: within 20 ms).
+// Language identification of a short text (target: within 1 ms), the translation of one sentence,
+// English to Spanish, by a pipeline that is already running (target: within 20 ms), and of a long
+// pasted text of 20,000 characters wrapped at 60, with no blank line (one paragraph).
 // The Spanish model is installed from the engine's installed data into a store of the run's own.
 #include "ApertiumEngine.h"
 #include "Cld2LanguageIdentifier.h"
@@ -78,6 +79,35 @@ void BM_TranslateSentenceWarm(benchmark::State &state) {
         benchmark::DoNotOptimize(translation.translate(sentence));
 }
 BENCHMARK(BM_TranslateSentenceWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TranslateLongParagraphWarm(benchmark::State &state) {
+    static Translation translation;
+    const QStringList sentences = {
+        QStringLiteral("The black dog walks to the big house every morning before work."),
+        QStringLiteral("On Saturdays the farmers of the valley sell bread and cheese in the square."),
+        QStringLiteral("When the river rose, the people carried their furniture to the upper floors."),
+        QStringLiteral("The museum near the station is open every day except Monday.")};
+    QString text, line;
+    for (int i = 0; text.size() + line.size() < 20000; ++i) {
+        for (const QString &word : sentences.at(i % sentences.size()).split(u' ')) {
+            if (!line.isEmpty() && line.size() + 1 + word.size() > 60) {
+                text += line + u'\n';
+                line.clear();
+            }
+            line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+        }
+    }
+    text += line;
+    if (!translation.translate(QStringLiteral("Warm up."))) {
+        state.SkipWithError("no translation");
+        return;
+    }
+    for (auto _ : state) {
+        if (!translation.translate(text))
+            state.SkipWithError("the long paragraph failed");
+    }
+}
+BENCHMARK(BM_TranslateLongParagraphWarm)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "ApertiumBlocks.h"
 #include "ApertiumDataIndex.h"
 #include "ApertiumEngine.h"
 #include "ApertiumFormat.h"
@@ -13,12 +14,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <future>
+#include <thread>
 
 namespace {
 
@@ -93,6 +97,39 @@ struct Repository {
     ModelIndex index;
 };
 
+// The text with its lines wrapped at `width` characters, as a page would hold it.
+QString wrapped(const QString &text, qsizetype width) {
+    QStringList lines;
+    for (const QString &paragraph : text.split(u'\n')) {
+        QString line;
+        for (const QString &word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
+            if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+                lines.append(line);
+                line.clear();
+            }
+            line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+        }
+        lines.append(line);
+    }
+    return lines.join(u'\n');
+}
+
+// How alike two texts' sequences of words are: twice their longest common subsequence over the
+// number of words in both (1 when equal).
+double wordMatch(const QString &a, const QString &b) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList x = a.split(blanks, Qt::SkipEmptyParts);
+    const QStringList y = b.split(blanks, Qt::SkipEmptyParts);
+    std::vector<qsizetype> previous(size_t(y.size()) + 1), current(previous.size());
+    for (const QString &word : x) {
+        for (qsizetype j = 0; j < y.size(); ++j)
+            current[size_t(j) + 1] = word == y.at(j) ? previous[size_t(j)] + 1
+                                                     : std::max(previous[size_t(j) + 1], current[size_t(j)]);
+        std::swap(previous, current);
+    }
+    return x.isEmpty() && y.isEmpty() ? 1.0 : 2.0 * double(previous.back()) / double(x.size() + y.size());
+}
+
 } // namespace
 
 TEST(Apertium, TranslatesEnglishToSpanishFromTheInstalledData) {
@@ -130,6 +167,23 @@ TEST(Apertium, TranslatesEnglishToSpanishFromTheInstalledData) {
     EXPECT_NE(kit.download(QStringLiteral("da"), QStringLiteral("en")), std::nullopt);
     EXPECT_EQ(kit.storeEntries(), QStringList{QStringLiteral("es")})
         << "nothing fetched for an impossible pair";
+}
+
+TEST(Apertium, TranslatesParagraphsWholeAcrossLineBreaks) {
+    QFile file(QStringLiteral(LUMQUIST_ML_FIXTURES "/prose.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString prose = QString::fromUtf8(file.readAll()).trimmed(); // a paragraph a line
+    Kit kit(QUrl::fromLocalFile(installedData).toString());
+    ASSERT_EQ(kit.download(QStringLiteral("en"), QStringLiteral("es")), std::nullopt);
+
+    const Answer lines = kit.translate(QStringLiteral("en"), QStringLiteral("es"), prose);
+    const Answer page = kit.translate(QStringLiteral("en"), QStringLiteral("es"), wrapped(prose, 38));
+    ASSERT_EQ(lines.error, std::nullopt);
+    ASSERT_EQ(page.error, std::nullopt);
+    EXPECT_GE(wordMatch(*lines.text, *page.text), 0.98) << page.text->toStdString();
+    for (const QString *translation : {&*lines.text, &*page.text})
+        EXPECT_EQ(translation->split(QStringLiteral("\n\n")).size(), 3) << translation->toStdString();
+    EXPECT_GT(page.text->count(u'\n'), 50) << "the engine keeps the page's line breaks";
 }
 
 TEST(Apertium, ChainsThroughSpanish) {
@@ -262,6 +316,43 @@ TEST(Apertium, CorruptedModelFailsTheTranslationOnly) {
     EXPECT_NE(answer.error, std::nullopt);
 }
 
+TEST(ApertiumBlocks, ParagraphsWholeLongOnesCutAtSentenceEnds) {
+    const struct {
+        const char *text;
+        qsizetype longest;
+        QStringList blocks;
+    } cases[] = {
+        {"", 100, {}},
+        {" \n\t ", 100, {}},
+        {"One line\nwraps here.\n\nNext  paragraph.\n \n\tLast.\n",
+         100,
+         {"One line\nwraps here.", "Next  paragraph.", "Last."}},
+        {"First one. Second one! Third one? Fourth.", 25, {"First one. Second one!", "Third one? Fourth."}},
+        {"He said \"Go.\" Then he\nwent.", 16, {"He said \"Go.\"", "Then he\nwent."}},
+        {"no sentence end in this long line", 12, {"no sentence", "end in this", "long line"}},
+        {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+        {"😀😀😀", 3, {"😀", "😀", "😀"}},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QList<ApertiumBlocks::Piece> pieces = ApertiumBlocks::split(text, c.longest);
+        QStringList blocks;
+        for (const ApertiumBlocks::Piece &piece : pieces) {
+            if (!piece.block.isEmpty())
+                blocks.append(piece.block);
+        }
+        EXPECT_EQ(blocks, c.blocks) << c.text;
+        EXPECT_EQ(ApertiumBlocks::join(pieces), text) << c.text;
+    }
+}
+
+TEST(ApertiumFormat, BlocksComeBackAsTheirText) {
+    // What an engine that changes nothing hands back is the text that went in.
+    for (const char *text : {"plain", "ends in a backslash\\", "\\\\", "[a] b^c$ d@e*f/g<h>{i}#j~k",
+                             "a full stop.", "\\.", ".[]", ""})
+        EXPECT_EQ(ApertiumFormat::text(ApertiumFormat::block(QString::fromUtf8(text))).toStdString(), text);
+}
+
 TEST(ApertiumPipeline, DeathAndDelay) {
     // A stand-in stage in the engine's null-flush protocol: echoes each block, dies on "die",
     // never answers "wait".
@@ -289,7 +380,8 @@ TEST(ApertiumPipeline, DeathAndDelay) {
 }
 
 TEST(ApertiumEngine, ShutDownFailsATranslationUnderWay) {
-    Kit kit(QUrl::fromLocalFile(installedData).toString());
+    // An engine with all the time in the world: only the shut-down can end the translation.
+    Kit kit(QUrl::fromLocalFile(installedData).toString(), {}, std::chrono::minutes(10));
     ASSERT_EQ(kit.download(QStringLiteral("en"), QStringLiteral("es")), std::nullopt);
     ASSERT_EQ(kit.translate(QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("The dog")).error,
               std::nullopt);
@@ -307,9 +399,48 @@ TEST(ApertiumEngine, ShutDownFailsATranslationUnderWay) {
         });
     kit.engine.shutDown();
     const Answer answer = MainQueue::await(done.get_future());
-    EXPECT_TRUE(answer.text.has_value() || answer.error.has_value());
+    EXPECT_EQ(answer.text, std::nullopt) << answer.text.value_or(QString()).left(100).toStdString();
+    EXPECT_NE(answer.error, std::nullopt);
     for (qint64 pid : running)
         EXPECT_EQ(::kill(pid_t(pid), 0), -1) << "process " << pid << " still exists";
     EXPECT_NE(kit.translate(QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("The dog")).error,
               std::nullopt);
+}
+
+TEST(ApertiumEngine, ShutDownRacesChainedTranslations) {
+    // English to French through Spanish, straight from the installed data.
+    const QStringList chain = {installedData + QStringLiteral("/modes/eng-spa.mode"),
+                               installedData + QStringLiteral("/modes/es-fr.mode")};
+    std::atomic<int> posted = 0, answered = 0, failed = 0;
+    ApertiumEngine engine;
+    const auto translate = [&] {
+        ++posted;
+        engine.translate(QStringLiteral("The dog is black."), chain,
+                         [&](std::optional<QString> text, std::optional<QString> error) {
+                             EXPECT_NE(text.has_value(), error.has_value());
+                             ++answered;
+                             if (error)
+                                 ++failed;
+                         });
+    };
+    for (int i = 0; i < 200; ++i)
+        translate();
+    // Shut down while translations pass from the first mode to the second, and new ones arrive.
+    ASSERT_TRUE(MainQueue::runUntil([&] { return !engine.processIds(chain.last()).isEmpty(); },
+                                    std::chrono::seconds(60)));
+    std::atomic<bool> translating = true;
+    std::thread client([&] {
+        while (translating)
+            translate();
+    });
+    engine.shutDown();
+    translating = false;
+    client.join();
+    // Every translation has answered, once, by the time the shut-down returned; a later one fails at
+    // once.
+    EXPECT_EQ(answered, posted);
+    const int failedBefore = failed;
+    translate();
+    EXPECT_EQ(answered, posted);
+    EXPECT_EQ(failed, failedBefore + 1);
 }

@@ -1,5 +1,6 @@
 #include "ApertiumEngine.h"
 
+#include "ApertiumBlocks.h"
 #include "ApertiumMode.h"
 #include "ApertiumPipeline.h"
 #include "DispatchQueue.h"
@@ -8,12 +9,19 @@
 #include <QFileInfo>
 #include <QHash>
 
-#include <signal.h>
-
-#include <atomic>
 #include <mutex>
+#include <stop_token>
+#include <unordered_map>
 
 namespace {
+
+// The longest block, in characters: a paragraph longer than this goes in pieces, each of which
+// translates in well under a second, so that the time limit per block stays meaningful.
+constexpr qsizetype longestBlock = 1000;
+
+QString shutDownError() {
+    return QStringLiteral("The translation engine has shut down.");
+}
 
 // One mode's pipeline and the worker that alone touches it.
 struct Slot {
@@ -34,64 +42,57 @@ class ApertiumEngine::Impl : public std::enable_shared_from_this<Impl> {
 public:
     explicit Impl(std::chrono::milliseconds timeout) : timeout(timeout) {}
 
-    Slot *slot(const QString &modeFile) {
-        std::lock_guard lock(mutex);
-        if (stopping)
-            return nullptr;
+    void step(QList<ApertiumBlocks::Piece> pieces, QStringList chain, Completion completion) {
+        if (chain.isEmpty()) {
+            completion(ApertiumBlocks::join(pieces), std::nullopt);
+            return;
+        }
+        std::unique_lock lock(mutex);
+        if (stop.stop_requested()) {
+            lock.unlock();
+            completion(std::nullopt, shutDownError());
+            return;
+        }
+        const QString modeFile = chain.takeFirst();
         std::unique_ptr<Slot> &slot = byModeFile[modeFile];
         if (!slot)
             slot = std::make_unique<Slot>(modeFile);
-        return slot.get();
-    }
-
-    void step(QStringList paragraphs, QStringList chain, Completion completion) {
-        if (chain.isEmpty()) {
-            completion(paragraphs.join(u'\n'), std::nullopt);
-            return;
-        }
-        Slot *target = slot(chain.takeFirst());
-        if (!target) {
-            completion(std::nullopt, QStringLiteral("The translation engine has shut down."));
-            return;
-        }
-        target->queue->async([self = shared_from_this(), target, paragraphs = std::move(paragraphs),
+        Slot *target = slot.get();
+        // Posted under the lock: a shut-down either finds the work queued (and runs it, failing)
+        // or has already made the step fail above; the queue is never gone under the post.
+        target->queue->async([self = shared_from_this(), target, pieces = std::move(pieces),
                               chain = std::move(chain), completion = std::move(completion)]() mutable {
-            if (std::optional<QString> error = self->translateOn(*target, paragraphs)) {
+            if (std::optional<QString> error = self->translateOn(*target, pieces)) {
                 completion(std::nullopt, error);
                 return;
             }
-            self->step(std::move(paragraphs), std::move(chain), std::move(completion));
+            self->step(std::move(pieces), std::move(chain), std::move(completion));
         });
     }
 
-    // On the slot's queue: translates each paragraph in place.
-    std::optional<QString> translateOn(Slot &slot, QStringList &paragraphs) {
+    // On the slot's queue: translates each block in place.
+    std::optional<QString> translateOn(Slot &slot, QList<ApertiumBlocks::Piece> &pieces) {
         if (!slot.pipeline) {
             const QString modelFolder = QFileInfo(slot.modeFile).dir().absolutePath() + QStringLiteral("/..");
             auto stages = ApertiumMode::load(slot.modeFile, modelFolder);
             if (const QString *problem = std::get_if<QString>(&stages))
                 return *problem;
-            slot.pipeline =
-                std::make_unique<ApertiumPipeline>(std::get<QList<PipelineStage>>(stages), timeout);
+            slot.pipeline = std::make_unique<ApertiumPipeline>(std::get<QList<PipelineStage>>(stages),
+                                                               timeout, stop.get_token());
         }
-        for (QString &paragraph : paragraphs) {
-            if (stopping)
-                return QStringLiteral("The translation engine has shut down.");
-            const QString content = paragraph.trimmed();
-            if (content.isEmpty())
+        for (ApertiumBlocks::Piece &piece : pieces) {
+            if (stop.stop_requested())
+                return shutDownError();
+            if (piece.block.isEmpty())
                 continue;
-            // The blanks around a paragraph are kept; the engine sees only its words.
-            const qsizetype lead = paragraph.indexOf(content);
-            const QString before = paragraph.left(lead);
-            const QString after = paragraph.mid(lead + content.size());
-            const ApertiumPipeline::Result result = slot.pipeline->translateBlock(content);
+            const ApertiumPipeline::Result result = slot.pipeline->translateBlock(piece.block);
             {
                 std::lock_guard lock(slot.mutex);
                 slot.processIds = slot.pipeline->processIds();
             }
             if (const auto *failed = std::get_if<ApertiumPipeline::Failed>(&result))
                 return failed->description;
-            paragraph = before + std::get<ApertiumPipeline::Translated>(result).text.trimmed() + after;
+            piece.block = std::get<ApertiumPipeline::Translated>(result).text.trimmed();
         }
         return std::nullopt;
     }
@@ -109,18 +110,11 @@ public:
         std::unordered_map<QString, std::unique_ptr<Slot>> ending;
         {
             std::lock_guard lock(mutex);
-            stopping = true;
+            // Every pipeline's worker sees this within a short wait, and ends its processes itself.
+            stop.request_stop();
             ending.swap(byModeFile);
         }
         for (auto &[modeFile, slot] : ending) {
-            // A paragraph under way fails at once instead of running into its time limit.
-            {
-                std::lock_guard lock(slot->mutex);
-                for (qint64 pid : slot->processIds) {
-                    if (pid > 0)
-                        ::kill(pid_t(pid), SIGKILL);
-                }
-            }
             Slot *raw = slot.get();
             raw->queue->async([raw] { raw->pipeline.reset(); }); // processes end on their own thread
             raw->queue.reset();                                  // runs what is queued, then joins
@@ -128,7 +122,7 @@ public:
     }
 
     const std::chrono::milliseconds timeout;
-    std::atomic<bool> stopping = false;
+    std::stop_source stop;
     mutable std::mutex mutex;
     std::unordered_map<QString, std::unique_ptr<Slot>> byModeFile;
 };
@@ -145,7 +139,7 @@ ApertiumEngine::~ApertiumEngine() {
 }
 
 void ApertiumEngine::translate(const QString &text, const QStringList &chain, Completion completion) {
-    d->step(text.split(u'\n'), chain, std::move(completion));
+    d->step(ApertiumBlocks::split(text, longestBlock), chain, std::move(completion));
 }
 
 QList<qint64> ApertiumEngine::processIds(const QString &modeFile) const {

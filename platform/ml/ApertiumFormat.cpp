@@ -38,7 +38,12 @@ QString ApertiumFormat::block(const QString &text) {
 QString ApertiumFormat::text(const QString &translatedBlock) {
     QString stream = translatedBlock;
     const qsizetype end = stream.lastIndexOf(QStringLiteral(".[]"));
-    if (end >= 0 && (end == 0 || stream.at(end - 1) != u'\\'))
+    // The full stop is the closing one unless a backslash escapes it, and a backslash before it may
+    // itself be escaped: only an odd run of them escapes the stop.
+    qsizetype backslashes = 0;
+    while (end - backslashes > 0 && stream.at(end - backslashes - 1) == u'\\')
+        ++backslashes;
+    if (end >= 0 && backslashes % 2 == 0)
         stream.remove(end, 3);
     return unescape(stream);
 }

@@ -5,8 +5,9 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 
-ApertiumPipeline::ApertiumPipeline(QList<PipelineStage> stages, std::chrono::milliseconds timeout)
-    : stages(std::move(stages)), timeout(timeout) {}
+ApertiumPipeline::ApertiumPipeline(QList<PipelineStage> stages, std::chrono::milliseconds timeout,
+                                   std::stop_token stop)
+    : stages(std::move(stages)), timeout(timeout), stopToken(std::move(stop)) {}
 
 ApertiumPipeline::~ApertiumPipeline() {
     stop();
@@ -80,6 +81,10 @@ ApertiumPipeline::Result ApertiumPipeline::translateBlock(const QString &text) {
             pending.remove(0, end + 1);
             return Translated{ApertiumFormat::text(QString::fromUtf8(block))};
         }
+        if (stopToken.stop_requested()) {
+            stop();
+            return Failed{QStringLiteral("The translation was stopped.")};
+        }
         if (!isRunning()) {
             stop();
             return Failed{QStringLiteral("The translation engine stopped in the middle of a text.")};
@@ -90,11 +95,12 @@ ApertiumPipeline::Result ApertiumPipeline::translateBlock(const QString &text) {
                               .arg(timeout.count() / 1000.0)};
         }
         // Writing and reading take turns, so that a long block cannot fill the pipes both ways; the
-        // waits are short, so that a stage dying upstream is noticed while the last one still waits.
+        // waits are short, so that a stage dying upstream, or a stop, is noticed while the last one
+        // still waits.
         const bool writing = first.bytesToWrite() > 0;
         if (writing)
             first.waitForBytesWritten(10);
-        const qint64 wait = std::clamp<qint64>(deadline.remainingTime(), 0, writing ? 10 : 200);
+        const qint64 wait = std::clamp<qint64>(deadline.remainingTime(), 0, writing ? 10 : 50);
         if (last.waitForReadyRead(int(wait)))
             pending += last.readAll();
     }
