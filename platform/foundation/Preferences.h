@@ -22,6 +22,9 @@ public:
     static Preferences &standard();
     // A named suite, or nullptr when it cannot be opened (bad name, unwritable folder, corrupt file).
     static std::shared_ptr<Preferences> suite(const QString &name);
+    // A named suite for reading only: neither it nor its folder is created or changed. nullptr
+    // while it does not exist or cannot be read. Its writes fail.
+    static std::shared_ptr<Preferences> readOnlySuite(const QString &name);
 
     ~Preferences();
     Preferences(const Preferences &) = delete;
