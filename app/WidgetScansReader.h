@@ -9,10 +9,12 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 // The widget's side of WidgetPersistence: reads the mirrored scans and never writes the group
-// store, nor creates it. The list is decoded again only when the stored bytes changed, so that the
-// widgets rebuilt after one save decode it once between them. Safe to use from any thread.
+// store, nor creates it. The list is read again only when the store changed, and decoded again only
+// when its bytes did, so that the widgets rebuilt after one save decode it once between them. Safe
+// to use from any thread.
 class WidgetScansReader {
 public:
     explicit WidgetScansReader(QString suiteName);
@@ -24,6 +26,7 @@ private:
     const QString suiteName;
     std::mutex mutex;
     std::shared_ptr<Preferences> store;
+    std::optional<qint64> readVersion;
     QByteArray decodedData;
     QList<PersistedScan> decodedScans;
 };

@@ -160,6 +160,15 @@ public:
         return value;
     }
 
+    qint64 dataVersion() {
+        std::lock_guard lock(mutex);
+        qint64 version = 0;
+        if (sqlite3_step(dataVersionQuery.get()) == SQLITE_ROW)
+            version = sqlite3_column_int64(dataVersionQuery.get(), 0);
+        sqlite3_reset(dataVersionQuery.get());
+        return version;
+    }
+
     void write(const QString &key, const std::optional<PreferenceValue> &value) {
         std::lock_guard lock(mutex);
         sqlite3_stmt *statement = value ? upsert.get() : remove.get();
@@ -208,7 +217,8 @@ private:
             if (version < schemaVersion)
                 return SQLITE_CANTOPEN;
             select = prepare(db, "SELECT kind, value FROM preferences WHERE key = ?1");
-            return select ? SQLITE_OK : sqlite3_errcode(db);
+            dataVersionQuery = prepare(db, "PRAGMA data_version");
+            return select && dataVersionQuery ? SQLITE_OK : sqlite3_errcode(db);
         }
         if (!path.isEmpty() && (rc = execute(db, "PRAGMA journal_mode=WAL")) != SQLITE_OK)
             return rc;
@@ -219,7 +229,8 @@ private:
         upsert = prepare(db, "INSERT INTO preferences(key, kind, value) VALUES (?1, ?2, ?3) "
                              "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
         remove = prepare(db, "DELETE FROM preferences WHERE key = ?1");
-        if (!select || !upsert || !remove)
+        dataVersionQuery = prepare(db, "PRAGMA data_version");
+        if (!select || !upsert || !remove || !dataVersionQuery)
             return sqlite3_errcode(db) == SQLITE_OK ? SQLITE_ERROR : sqlite3_errcode(db);
         return SQLITE_OK;
     }
@@ -250,6 +261,7 @@ private:
     Statement select;
     Statement upsert;
     Statement remove;
+    Statement dataVersionQuery;
 };
 
 Preferences::Preferences(std::unique_ptr<Database> database) : database(std::move(database)) {}
@@ -388,6 +400,10 @@ void Preferences::removeObjectForKey(const QString &key) {
 void Preferences::registerDefaults(const QHash<QString, PreferenceValue> &defaults) {
     std::lock_guard lock(defaultsMutex);
     registeredDefaults.insert(defaults);
+}
+
+qint64 Preferences::changesFromElsewhere() const {
+    return database->dataVersion();
 }
 
 QString Preferences::path() const {

@@ -54,6 +54,11 @@ public:
 
     void registerDefaults(const QHash<QString, PreferenceValue> &defaults);
 
+    // A number that changes whenever a change is committed through another Preferences of the same
+    // file (in this process or another), so that a reader can tell that nothing changed without
+    // reading.
+    qint64 changesFromElsewhere() const;
+
     // The database file, or empty for a store held in memory.
     QString path() const;
 
