@@ -9,10 +9,12 @@
 #include <memory>
 
 // The saved scans mirrored for the widget, in the application group's store under "PersistedScans"
-// as a bare JSON array. The app writes it with saveScans; the widget reads it with loadScans.
+// as a bare JSON array. The app writes it with saveScans; the widget reads it with a
+// WidgetScansReader.
 class WidgetPersistence {
 public:
     static constexpr const char *suiteName = "group.com.brindlework.lumquist";
+    static constexpr const char *accessKeyName = "PersistedScans";
 
     static WidgetPersistence &shared();
 
@@ -26,7 +28,7 @@ public:
 
     // Absent when the group store cannot be opened.
     const std::shared_ptr<Preferences> userDefaults;
-    const QString accessKey = QStringLiteral("PersistedScans");
+    const QString accessKey = QString::fromLatin1(accessKeyName);
 
 private:
     WidgetPersistence();

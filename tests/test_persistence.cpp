@@ -1,11 +1,15 @@
+#include "AppDirectories.h"
 #include "MainQueue.h"
 #include "PersistedScans.h"
 #include "Persistence.h"
 #include "TestEnvironment.h"
 #include "TimelineReloadListener.h"
 #include "WidgetPersistence.h"
+#include "WidgetScansReader.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -150,4 +154,24 @@ TEST(PersistenceWithoutGroup, TheAppStoreWorksAndNoMirrorIsWritten) {
     ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/group.com.brindlework.lumquist.sqlite")));
     const QByteArray out = TestEnvironment::runHelper({QStringLiteral("without-group")}, data);
     EXPECT_EQ(out, QByteArray("false\n2\nA\nB\n"));
+}
+
+TEST(WidgetScansReader, ReadsWithoutCreatingTheStoreAndDecodesOnlyWhatChanged) {
+    const QString name = QStringLiteral("widget-reader-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString file = AppDirectories::data() + QLatin1Char('/') + name + QStringLiteral(".sqlite");
+    WidgetScansReader reader(name);
+    EXPECT_TRUE(reader.loadScans().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(file)) << "the widget created the store it only reads";
+
+    const auto writer = Preferences::suite(name);
+    ASSERT_TRUE(writer);
+    writer->setData(key, *PersistedScan::encodeArray(twoScans));
+    const QList<PersistedScan> first = reader.loadScans();
+    EXPECT_EQ(first, twoScans);
+    EXPECT_EQ(reader.loadScans().constData(), first.constData()) << "decoded again though nothing changed";
+
+    writer->setData(key, *PersistedScan::encodeArray(twoScans.first(1)));
+    EXPECT_EQ(reader.loadScans(), twoScans.first(1));
+    writer->removeObjectForKey(key);
+    EXPECT_TRUE(reader.loadScans().isEmpty());
 }

@@ -55,7 +55,7 @@ TEST(WidgetEndToEnd, ASavedScanShowsOnTheWidgetAndAClickOpensItInTheApp) {
     WidgetHost host(
         *extension->widget(), WidgetHostSettings(folder.filePath(QStringLiteral("widgets.conf"))),
         AutostartEntry(folder.filePath(QStringLiteral("autostart.desktop")), QStringLiteral("host")));
-    const AppLinkOpener opener(QStringLiteral("/nonexistent/lumquist"));
+    AppLinkOpener opener(QStringLiteral("/nonexistent/lumquist"));
     host.setURLOpener([&](const QUrl &url) { EXPECT_TRUE(opener.open(url)); });
     host.start();
     WidgetWindow *widget = host.place(WidgetFamily::systemMedium);

@@ -11,6 +11,7 @@
 #include "WidgetExtension.h"
 #include "WidgetHost.h"
 #include "WidgetPersistence.h"
+#include "ui/SingleInstance.h"
 
 #include <QApplication>
 #include <QImage>
@@ -20,6 +21,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace widgetkit;
 
@@ -247,6 +250,54 @@ TEST_F(WidgetHostTest, TheAppsReloadRebuildsEveryWidgetAndAClickOpensTheRowOrThe
     EXPECT_EQ(opened, std::vector<QUrl>({DeepLink::url(scans[1].date), DeepLink::url(scans[0].date)}));
 }
 
+TEST_F(WidgetHostTest, ReloadsAskedForBeforeOneRunsAreAnsweredByIt) {
+    WidgetConfiguration counting = extensionWidget();
+    int timelines = 0;
+    counting.timeline = [&, timeline = counting.timeline](
+                            const QVariantHash &parameters, const TimelineProviderContext &context,
+                            std::function<void(Timeline<AnyTimelineEntry>)> done) {
+        ++timelines;
+        timeline(parameters, context, std::move(done));
+    };
+    WidgetHost host(counting, WidgetHostSettings(settingsPath()),
+                    AutostartEntry(autostartPath(), QStringLiteral("lumquist-widgets")));
+    host.start();
+    for (const WidgetFamily family :
+         {WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge})
+        host.place(family);
+    timelines = 0;
+    for (int i = 0; i < 10; ++i)
+        host.reloadAllTimelines();
+    EXPECT_TRUE(MainQueue::runUntilIdle());
+    EXPECT_EQ(timelines, 3) << "one reload for the ten requests, one timeline per widget";
+}
+
+TEST_F(WidgetHostTest, AddedWidgetsCoverNoneWhileTheScreenHasRoomAndStillComeWhenItIsFull) {
+    auto host = makeHost();
+    host->start();
+    WidgetWindow *first = host->place(WidgetFamily::systemMedium);
+    const QRect screen = first->screen()->availableGeometry();
+    first->move(screen.topLeft());
+    std::vector<QRect> taken{first->geometry()};
+    for (const WidgetFamily family : {WidgetFamily::systemMedium, WidgetFamily::systemSmall}) {
+        const QRect added = host->place(family)->geometry();
+        EXPECT_TRUE(screen.contains(added));
+        for (const QRect &other : taken)
+            EXPECT_FALSE(added.intersects(other)) << "a new widget covers another";
+        taken.push_back(added);
+    }
+    while (host->windows().size() < 12)
+        ASSERT_TRUE(host->place(WidgetFamily::systemLarge));
+}
+
+TEST_F(WidgetHostTest, ASettingsFileClaimingHugeNumbersOfWidgetsIsReadOnlyToTheLimit) {
+    WidgetHostSettings settings(settingsPath());
+    const PlacedWidget widget{QStringLiteral("w"), WidgetFamily::systemSmall, {}, {}};
+    settings.setPlacedWidgets(QList<PlacedWidget>(WidgetHostSettings::maxPlacedWidgets + 1, widget));
+    QSettings(settingsPath(), QSettings::IniFormat).setValue(QStringLiteral("widgets/size"), 100'000'000);
+    EXPECT_EQ(settings.placedWidgets().size(), WidgetHostSettings::maxPlacedWidgets);
+}
+
 TEST(WidgetHostProgram, ListsTheDeclarationAndRendersEveryFamilyAndStyle) {
     QProcess list;
     list.start(QStringLiteral(LUMQUIST_WIDGET_HOST), {QStringLiteral("--list")});
@@ -310,14 +361,69 @@ TEST(WidgetWindow, AnEntryFallingDueRebuildsTheViewAndTheLastOneAsksForANewTimel
     EXPECT_EQ(built, std::vector<int>({0, 1, 0})) << "the second entry, then the new timeline's first";
 }
 
-TEST(AppLinkOpener, OnlyTheAppsOwnLinksGoToTheApp) {
+TEST(WidgetWindow, ATimelineAnsweredOnAnotherThreadIsTakenOnTheWindowsOwnAndOnlyWhileItLives) {
+    std::vector<std::function<void(Timeline<AnyTimelineEntry>)>> asked;
+    std::vector<std::thread::id> builtOn;
+    WidgetConfiguration widget;
+    widget.families = {WidgetFamily::systemSmall};
+    widget.placeholder = [](const TimelineProviderContext &) { return AnyTimelineEntry{Date::now(), {}}; };
+    widget.timeline = [&](const QVariantHash &, const TimelineProviderContext &,
+                          std::function<void(Timeline<AnyTimelineEntry>)> completion) {
+        asked.push_back(std::move(completion));
+    };
+    widget.content = [&](const AnyTimelineEntry &, WidgetFamily) {
+        builtOn.push_back(std::this_thread::get_id());
+        return Text(QStringLiteral("entry"));
+    };
+    const PlacedWidget placed{QStringLiteral("w"), WidgetFamily::systemSmall, {}, {}};
+    auto kept = std::make_unique<WidgetWindow>(widget, placed);
+    auto removed = std::make_unique<WidgetWindow>(widget, placed);
+    kept->reloadTimeline();
+    removed->reloadTimeline();
+    removed.reset();
+    std::thread([&] {
+        for (auto &answer : asked)
+            answer({{{Date::now(), {}}}});
+    }).join();
+    EXPECT_TRUE(MainQueue::runUntil([&] { return !builtOn.empty(); }));
+    EXPECT_TRUE(MainQueue::runUntilIdle());
+    EXPECT_EQ(builtOn, std::vector<std::thread::id>({std::this_thread::get_id()}));
+    EXPECT_EQ(kept->timeline().entries.size(), 1u);
+}
+
+TEST(AppLinkOpener, OnlyTheAppsOwnLinksGoToTheAppAndNothingWaitsForIt) {
     // No app runs in this process's folders, and the program to start does not exist: a link of
-    // the app is tried and fails; any other link is refused before anything is tried.
+    // the app is tried, in the event loop, and fails; any other link is refused before anything
+    // is tried.
     QTemporaryDir folder;
     const QString marker = folder.filePath(QStringLiteral("started"));
-    const AppLinkOpener opener(QStringLiteral("/nonexistent/lumquist"));
-    EXPECT_FALSE(opener.open(QUrl(QStringLiteral("lumquist://deeplink/700000000.5"))));
+    AppLinkOpener opener(QStringLiteral("/nonexistent/lumquist"));
+    std::vector<std::pair<QUrl, bool>> finished;
+    QObject::connect(&opener, &AppLinkOpener::finished,
+                     [&](const QUrl &url, bool opened) { finished.emplace_back(url, opened); });
+    const QUrl link(QStringLiteral("lumquist://deeplink/700000000.5"));
+    EXPECT_TRUE(opener.open(link));
+    EXPECT_TRUE(finished.empty()) << "the click waited for the app";
+    EXPECT_TRUE(MainQueue::runUntil([&] { return !finished.empty(); }));
+    EXPECT_EQ(finished, (std::vector<std::pair<QUrl, bool>>{{link, false}}));
+
     EXPECT_FALSE(opener.open(QUrl(QStringLiteral("file:///bin/sh"))));
     EXPECT_FALSE(opener.open(QUrl(QStringLiteral("https://example.com/;touch ") + marker)));
+    EXPECT_TRUE(MainQueue::runUntilIdle());
+    EXPECT_EQ(finished.size(), 1u);
     EXPECT_FALSE(QFile::exists(marker));
+}
+
+TEST(AppLinkOpener, HandsTheLinkToTheRunningApp) {
+    ui::SingleInstance app;
+    ASSERT_EQ(app.start(QUrl()), ui::SingleInstance::Start::Running);
+    std::vector<QUrl> received;
+    QObject::connect(&app, &ui::SingleInstance::received, [&](const QUrl &url) { received.push_back(url); });
+    AppLinkOpener opener(QStringLiteral("/nonexistent/lumquist"));
+    bool opened = false;
+    QObject::connect(&opener, &AppLinkOpener::finished, [&](const QUrl &, bool ok) { opened = ok; });
+    const QUrl link(QStringLiteral("lumquist://deeplink/700000000.5"));
+    ASSERT_TRUE(opener.open(link));
+    EXPECT_TRUE(MainQueue::runUntil([&] { return opened && !received.empty(); }));
+    EXPECT_EQ(received, std::vector<QUrl>({link}));
 }

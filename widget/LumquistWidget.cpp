@@ -4,12 +4,14 @@
 #include "LumquistWidgetEntryView.h"
 #include "Provider.h"
 #include "WidgetPersistence.h"
+#include "WidgetScansReader.h"
 
 using namespace widgetkit;
 
 WidgetConfiguration LumquistWidget::body() const {
-    auto content = [](const SimpleEntry &entry, WidgetFamily family) {
-        return LumquistWidgetEntryView{family, entry, WidgetPersistence::shared().loadScans()}.body();
+    auto content = [reader = std::make_shared<WidgetScansReader>(QString::fromLatin1(
+                        WidgetPersistence::suiteName))](const SimpleEntry &entry, WidgetFamily family) {
+        return LumquistWidgetEntryView{family, entry, reader->loadScans()}.body();
     };
     WidgetConfiguration configuration =
         IntentConfiguration(kind, QStringLiteral(":/widget/MarginStyleIntent.intentdefinition.json"),

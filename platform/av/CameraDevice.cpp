@@ -40,17 +40,13 @@ std::shared_ptr<CameraDevice> CameraDevice::deviceForSource(const QString &sourc
 }
 
 QString CameraDevice::sampleVideoPath() {
-    QStringList candidates;
-    if (QCoreApplication::instance()) {
-        const QDir programDir(QCoreApplication::applicationDirPath());
-        // Installed: <prefix>/bin/lumquist and <prefix>/share/lumquist/.
-        candidates << programDir.filePath(
-                          QStringLiteral("../" LUMQUIST_INSTALL_DATADIR "/" LUMQUIST_SAMPLE_VIDEO))
-                   << programDir.filePath(QStringLiteral(LUMQUIST_SAMPLE_VIDEO));
-    }
-    // Run from the build tree.
-    candidates << QStringLiteral(LUMQUIST_SOURCE_RESOURCES "/" LUMQUIST_SAMPLE_VIDEO);
-    for (const QString &candidate : candidates)
+    if (!QCoreApplication::instance())
+        return {};
+    // Installed: <prefix>/bin/lumquist and <prefix>/share/lumquist/; built: beside the program.
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    for (const QString &candidate :
+         {programDir.filePath(QStringLiteral("../" LUMQUIST_INSTALL_DATADIR "/" LUMQUIST_SAMPLE_VIDEO)),
+          programDir.filePath(QStringLiteral(LUMQUIST_SAMPLE_VIDEO))})
         if (QFileInfo(candidate).isFile())
             return QFileInfo(candidate).canonicalFilePath();
     return {};

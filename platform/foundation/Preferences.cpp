@@ -4,6 +4,7 @@
 #include "Console.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
@@ -99,15 +100,25 @@ double numberOf(const PreferenceValue &value) {
         value);
 }
 
+// A suite's name becomes a file name: nothing that could leave the folder or hide the file.
+bool isSuiteName(const QString &name) {
+    static const QRegularExpression safeName(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]{0,200}$"));
+    return safeName.match(name).hasMatch() && name != QStringLiteral("preferences");
+}
+
 } // namespace
 
 // One SQLite connection. Calls are serialised by its mutex; other processes are kept apart by
 // SQLite's own locking (WAL readers never block, writers wait up to the busy timeout).
 class Preferences::Database {
 public:
-    static std::unique_ptr<Database> open(const QString &path) {
+    enum class Access { readWrite, readOnly };
+
+    static std::unique_ptr<Database> open(const QString &path, Access access = Access::readWrite) {
         sqlite3 *raw = nullptr;
-        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+        const int flags =
+            (access == Access::readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+            SQLITE_OPEN_NOMUTEX;
         const int rc = sqlite3_open_v2(path.isEmpty() ? ":memory:" : QFile::encodeName(path).constData(),
                                        &raw, flags, nullptr);
         Connection connection(raw);
@@ -115,7 +126,7 @@ public:
             qCWarning(lcPreferences) << "cannot open" << path << sqlite3_errstr(rc);
             return nullptr;
         }
-        auto database = std::unique_ptr<Database>(new Database(std::move(connection), path));
+        auto database = std::unique_ptr<Database>(new Database(std::move(connection), path, access));
         // Another process may be creating the same store this moment. Its locks make each step
         // wait (the busy timeout); a step that still meets them, as switching to WAL can, is
         // tried again, so that both end up with the file.
@@ -149,9 +160,22 @@ public:
         return value;
     }
 
+    qint64 dataVersion() {
+        std::lock_guard lock(mutex);
+        qint64 version = 0;
+        if (sqlite3_step(dataVersionQuery.get()) == SQLITE_ROW)
+            version = sqlite3_column_int64(dataVersionQuery.get(), 0);
+        sqlite3_reset(dataVersionQuery.get());
+        return version;
+    }
+
     void write(const QString &key, const std::optional<PreferenceValue> &value) {
         std::lock_guard lock(mutex);
         sqlite3_stmt *statement = value ? upsert.get() : remove.get();
+        if (!statement) {
+            qCWarning(lcPreferences) << "cannot write" << key << "to" << path << "opened for reading";
+            return;
+        }
         const QByteArray utf8 = key.toUtf8();
         sqlite3_bind_text(statement, 1, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
         if (value) {
@@ -168,8 +192,8 @@ public:
     const QString path;
 
 private:
-    Database(Connection connection, QString path)
-        : path(std::move(path)), connection(std::move(connection)) {}
+    Database(Connection connection, QString path, Access access)
+        : path(std::move(path)), access(access), connection(std::move(connection)) {}
 
     // Checks the file is a database of ours (a corrupt or foreign file fails here) and migrates it.
     // Answers SQLite's result code.
@@ -188,6 +212,14 @@ private:
                 return rc;
             version = sqlite3_column_int(raw, 0);
         }
+        if (access == Access::readOnly) {
+            // A reader changes nothing: a store its writer has not set up yet cannot be read.
+            if (version < schemaVersion)
+                return SQLITE_CANTOPEN;
+            select = prepare(db, "SELECT kind, value FROM preferences WHERE key = ?1");
+            dataVersionQuery = prepare(db, "PRAGMA data_version");
+            return select && dataVersionQuery ? SQLITE_OK : sqlite3_errcode(db);
+        }
         if (!path.isEmpty() && (rc = execute(db, "PRAGMA journal_mode=WAL")) != SQLITE_OK)
             return rc;
         if ((rc = execute(db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK ||
@@ -197,7 +229,8 @@ private:
         upsert = prepare(db, "INSERT INTO preferences(key, kind, value) VALUES (?1, ?2, ?3) "
                              "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
         remove = prepare(db, "DELETE FROM preferences WHERE key = ?1");
-        if (!select || !upsert || !remove)
+        dataVersionQuery = prepare(db, "PRAGMA data_version");
+        if (!select || !upsert || !remove || !dataVersionQuery)
             return sqlite3_errcode(db) == SQLITE_OK ? SQLITE_ERROR : sqlite3_errcode(db);
         return SQLITE_OK;
     }
@@ -222,11 +255,13 @@ private:
         return rc;
     }
 
+    const Access access;
     std::mutex mutex;
     Connection connection;
     Statement select;
     Statement upsert;
     Statement remove;
+    Statement dataVersionQuery;
 };
 
 Preferences::Preferences(std::unique_ptr<Database> database) : database(std::move(database)) {}
@@ -248,14 +283,24 @@ Preferences &Preferences::standard() {
 }
 
 std::shared_ptr<Preferences> Preferences::suite(const QString &name) {
-    // The name becomes a file name: nothing that could leave the folder or hide the file.
-    static const QRegularExpression safeName(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]{0,200}$"));
-    if (!safeName.match(name).hasMatch() || name == QStringLiteral("preferences"))
+    if (!isSuiteName(name))
         return nullptr;
     const QString dir = AppDirectories::data();
     if (!QDir().mkpath(dir))
         return nullptr;
     auto database = Database::open(dir + QLatin1Char('/') + name + QStringLiteral(".sqlite"));
+    if (!database)
+        return nullptr;
+    return std::shared_ptr<Preferences>(new Preferences(std::move(database)));
+}
+
+std::shared_ptr<Preferences> Preferences::readOnlySuite(const QString &name) {
+    if (!isSuiteName(name))
+        return nullptr;
+    const QString path = AppDirectories::data() + QLatin1Char('/') + name + QStringLiteral(".sqlite");
+    if (!QFileInfo(path).isFile())
+        return nullptr;
+    auto database = Database::open(path, Database::Access::readOnly);
     if (!database)
         return nullptr;
     return std::shared_ptr<Preferences>(new Preferences(std::move(database)));
@@ -355,6 +400,10 @@ void Preferences::removeObjectForKey(const QString &key) {
 void Preferences::registerDefaults(const QHash<QString, PreferenceValue> &defaults) {
     std::lock_guard lock(defaultsMutex);
     registeredDefaults.insert(defaults);
+}
+
+qint64 Preferences::changesFromElsewhere() const {
+    return database->dataVersion();
 }
 
 QString Preferences::path() const {

@@ -22,6 +22,9 @@ public:
     static Preferences &standard();
     // A named suite, or nullptr when it cannot be opened (bad name, unwritable folder, corrupt file).
     static std::shared_ptr<Preferences> suite(const QString &name);
+    // A named suite for reading only: neither it nor its folder is created or changed. nullptr
+    // while it does not exist or cannot be read. Its writes fail.
+    static std::shared_ptr<Preferences> readOnlySuite(const QString &name);
 
     ~Preferences();
     Preferences(const Preferences &) = delete;
@@ -50,6 +53,11 @@ public:
     void removeObjectForKey(const QString &key);
 
     void registerDefaults(const QHash<QString, PreferenceValue> &defaults);
+
+    // A number that changes whenever a change is committed through another Preferences of the same
+    // file (in this process or another), so that a reader can tell that nothing changed without
+    // reading.
+    qint64 changesFromElsewhere() const;
 
     // The database file, or empty for a store held in memory.
     QString path() const;

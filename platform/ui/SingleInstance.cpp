@@ -14,20 +14,8 @@ Q_LOGGING_CATEGORY(lcSingleInstance, "lumquist.ui.instance")
 namespace ui {
 
 SingleInstance::SingleInstance(QObject *parent) : QObject(parent), lock(lockPath()) {
-    connect(&server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = server.nextPendingConnection()) {
-            socket->setParent(this);
-            auto readLines = [this, socket] {
-                while (socket->canReadLine())
-                    emit received(QUrl(QString::fromUtf8(socket->readLine()).trimmed()));
-            };
-            connect(socket, &QLocalSocket::readyRead, this, readLines);
-            connect(socket, &QLocalSocket::disconnected, this, [socket, readLines] {
-                readLines();
-                socket->deleteLater();
-            });
-        }
-    });
+    connect(&server, &LocalLineServer::lineReceived, this,
+            [this](const QByteArray &line) { emit received(QUrl(QString::fromUtf8(line).trimmed())); });
 }
 
 QString SingleInstance::socketPath() {
@@ -77,12 +65,9 @@ bool SingleInstance::forward(const QUrl &url, int wait) {
 }
 
 bool SingleInstance::listen() {
-    const QString path = socketPath();
-    QDir().mkpath(QFileInfo(path).path());
-    QLocalServer::removeServer(path); // left behind by an instance that died; the lock is ours
-    server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server.listen(path)) {
-        qCWarning(lcSingleInstance) << "cannot listen on" << path << server.errorString();
+    // A socket left behind by an instance that died is replaced: the lock is ours.
+    if (!server.listen(socketPath())) {
+        qCWarning(lcSingleInstance) << "cannot listen on" << socketPath() << server.errorString();
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QLocalServer>
+#include "LocalLineServer.h"
+
 #include <QLockFile>
 #include <QObject>
 #include <QUrl>
@@ -37,7 +38,7 @@ private:
     bool listen();
 
     QLockFile lock;
-    QLocalServer server;
+    LocalLineServer server;
 };
 
 } // namespace ui

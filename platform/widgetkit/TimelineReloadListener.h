@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QLocalServer>
+#include "LocalLineServer.h"
+
 #include <QObject>
 
 // The widget host's side of WidgetCenter::reloadAllTimelines: emits reloadRequested for every
@@ -17,7 +18,5 @@ signals:
     void reloadRequested();
 
 private:
-    void accept();
-
-    QLocalServer server;
+    LocalLineServer server;
 };

@@ -1,8 +1,11 @@
 #include "WidgetHost.h"
 
+#include "WidgetPlacement.h"
+
 #include <QActionGroup>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScreen>
 #include <QUuid>
 
 Q_LOGGING_CATEGORY(lcWidgetHost, "lumquist.widgets.host")
@@ -16,6 +19,12 @@ WidgetHost::WidgetHost(const WidgetConfiguration &configuration, WidgetHostSetti
       intentDefinition(
           IntentDefinition::load(configuration.intentDefinitionPath, configuration.intentClassName)) {
     connect(&reloadListener, &TimelineReloadListener::reloadRequested, this, &WidgetHost::reloadAllTimelines);
+    pendingReload.setSingleShot(true);
+    pendingReload.setInterval(0);
+    connect(&pendingReload, &QTimer::timeout, this, [this] {
+        for (const auto &window : placedWindows)
+            window->reloadTimeline();
+    });
 }
 
 WidgetHost::~WidgetHost() = default;
@@ -37,9 +46,8 @@ WidgetWindow *WidgetHost::place(WidgetFamily family) {
     PlacedWidget widget;
     widget.identifier = QUuid::createUuid().toString(QUuid::WithoutBraces);
     widget.family = family;
-    // Not exactly over the last one placed, where it would hide it.
     if (!placedWindows.empty())
-        widget.position = placedWindows.back()->pos() + QPoint(32, 32);
+        widget.position = freePosition(widgetFamily::displaySize(family).toSize());
     if (intentDefinition)
         for (const IntentDefinition::Parameter &parameter : intentDefinition->parameters)
             widget.configuration.insert(parameter.name, parameter.defaultValue);
@@ -78,8 +86,21 @@ void WidgetHost::remove(WidgetWindow *window) {
 }
 
 void WidgetHost::reloadAllTimelines() {
+    // Requests that come while one is waiting are answered by it.
+    if (!pendingReload.isActive())
+        pendingReload.start();
+}
+
+QPoint WidgetHost::freePosition(QSize size) const {
+    std::vector<QRect> taken;
     for (const auto &window : placedWindows)
-        window->reloadTimeline();
+        taken.push_back(window->geometry());
+    const WidgetWindow &last = *placedWindows.back();
+    if (const QScreen *screen = last.screen())
+        if (const auto free = freeWidgetPlace(screen->availableGeometry(), taken, size, placementGap))
+            return *free;
+    // The screen is full: not exactly over the last one, where it would hide it.
+    return last.pos() + QPoint(2 * placementGap, 2 * placementGap);
 }
 
 std::vector<WidgetWindow *> WidgetHost::windows() const {
@@ -123,6 +144,7 @@ std::unique_ptr<QMenu> WidgetHost::contextMenu(WidgetWindow *window) {
         }
     }
     QMenu *add = menu->addMenu(tr("Add Widget"));
+    add->setEnabled(placedWindows.size() < std::size_t(WidgetHostSettings::maxPlacedWidgets));
     for (const WidgetFamily family : configuration.families) {
         const QString name = widgetFamily::name(family);
         QAction *action = add->addAction(name.left(1).toUpper() + name.mid(1));

@@ -9,6 +9,7 @@
 
 #include <QMenu>
 #include <QObject>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -34,8 +35,10 @@ public:
     // shows something.
     void placeFirstWidget();
 
+    // A new widget, where it covers no other while the screen has room.
     WidgetWindow *place(WidgetFamily family);
     void remove(WidgetWindow *window);
+    // Every widget asks for a new timeline, once for all the requests made before it does.
     void reloadAllTimelines();
 
     std::vector<WidgetWindow *> windows() const;
@@ -54,7 +57,10 @@ signals:
     void lastWidgetRemoved();
 
 private:
+    static constexpr int placementGap = 16;
+
     WidgetWindow *show(const PlacedWidget &placed);
+    QPoint freePosition(QSize size) const;
     void save();
 
     const WidgetConfiguration &configuration;
@@ -64,6 +70,7 @@ private:
     TimelineReloadListener reloadListener;
     std::vector<std::unique_ptr<WidgetWindow>> placedWindows;
     std::function<void(const QUrl &)> urlOpener;
+    QTimer pendingReload;
 };
 
 } // namespace widgetkit

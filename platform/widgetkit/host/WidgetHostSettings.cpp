@@ -3,6 +3,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace widgetkit {
 
 WidgetHostSettings::WidgetHostSettings(QString path) : path(std::move(path)) {}
@@ -15,7 +17,7 @@ QString WidgetHostSettings::defaultPath() {
 QList<PlacedWidget> WidgetHostSettings::placedWidgets() const {
     QSettings settings(path, QSettings::IniFormat);
     QList<PlacedWidget> widgets;
-    const int count = settings.beginReadArray(QStringLiteral("widgets"));
+    const int count = std::min(settings.beginReadArray(QStringLiteral("widgets")), maxPlacedWidgets);
     for (int i = 0; i < count; ++i) {
         settings.setArrayIndex(i);
         const auto family = widgetFamily::fromName(settings.value(QStringLiteral("family")).toString());

@@ -11,11 +11,15 @@ namespace widgetkit {
 // draw for ("platformVersion", 17.0 unless changed).
 class WidgetHostSettings {
 public:
+    // More than fit on any desktop; a file that claims more is read only this far.
+    static constexpr int maxPlacedWidgets = 64;
+
     explicit WidgetHostSettings(QString path);
 
     // $XDG_CONFIG_HOME/lumquist/widgets.conf
     static QString defaultPath();
 
+    // At most maxPlacedWidgets.
     QList<PlacedWidget> placedWidgets() const;
     void setPlacedWidgets(const QList<PlacedWidget> &widgets);
 

@@ -1,5 +1,6 @@
 #include "WidgetWindow.h"
 
+#include "DesktopCompositor.h"
 #include "PlatformVersion.h"
 #include "TimelineSchedule.h"
 
@@ -8,9 +9,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace widgetkit {
 
@@ -25,19 +28,37 @@ TimelineProviderContext contextFor(WidgetFamily family) {
 
 } // namespace
 
+// Where a provider's answer goes, from whatever thread it comes: the window while it lives. The
+// window clears it under the same lock before it dies, so it is alive while an answer is posted.
+struct WidgetWindow::Inbox {
+    std::mutex mutex;
+    WidgetWindow *window = nullptr;
+};
+
 WidgetWindow::WidgetWindow(const WidgetConfiguration &configuration, PlacedWidget placed, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint | Qt::Tool),
-      configuration(configuration), placed(std::move(placed)) {
+      configuration(configuration), placed(std::move(placed)), inbox(std::make_shared<Inbox>()) {
+    inbox->window = this;
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(configuration.displayName.key);
     setFixedSize(widgetFamily::displaySize(this->placed.family).toSize());
+    if (!DesktopCompositor::isRunning()) {
+        // The transparent corners would show black: the window is cut to the rounded shape.
+        QPainterPath outline;
+        const double radius = widgetFamily::cornerRadius(this->placed.family);
+        outline.addRoundedRect(QRectF(rect()), radius, radius);
+        setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    }
     if (this->placed.position)
         move(*this->placed.position);
     nextChange.setSingleShot(true);
     connect(&nextChange, &QTimer::timeout, this, &WidgetWindow::nextChangeDue);
 }
 
-WidgetWindow::~WidgetWindow() = default;
+WidgetWindow::~WidgetWindow() {
+    std::lock_guard lock(inbox->mutex);
+    inbox->window = nullptr;
+}
 
 void WidgetWindow::setConfiguration(const QVariantHash &parameters) {
     placed.configuration = parameters;
@@ -55,17 +76,28 @@ ViewLayout WidgetWindow::layoutFor(const WidgetConfiguration &configuration, con
 }
 
 void WidgetWindow::reloadTimeline() {
-    // The provider may answer later and on another thread; the answer is taken here, if the
-    // window still exists.
-    QPointer<WidgetWindow> self(this);
     configuration.timeline(
-        placed.configuration, contextFor(placed.family), [self](Timeline<AnyTimelineEntry> timeline) {
-            if (!self)
+        placed.configuration, contextFor(placed.family),
+        [inbox = inbox](Timeline<AnyTimelineEntry> timeline) {
+            std::unique_lock lock(inbox->mutex);
+            WidgetWindow *window = inbox->window;
+            if (!window)
                 return;
-            QMetaObject::invokeMethod(self.data(), [self, timeline = std::move(timeline)]() mutable {
-                if (self)
-                    self->takeTimeline(std::move(timeline));
-            });
+            if (window->thread() == QThread::currentThread()) {
+                // Only this thread deletes the window, and it is busy here.
+                lock.unlock();
+                window->takeTimeline(std::move(timeline));
+                return;
+            }
+            // Taken in the window's thread, and only while the window exists: Qt drops what was
+            // posted to it when it is deleted.
+            QMetaObject::invokeMethod(
+                window,
+                [window = QPointer<WidgetWindow>(window), timeline = std::move(timeline)]() mutable {
+                    if (window)
+                        window->takeTimeline(std::move(timeline));
+                },
+                Qt::QueuedConnection);
         });
 }
 

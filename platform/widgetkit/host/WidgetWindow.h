@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace widgetkit {
@@ -61,8 +62,11 @@ private:
     void scheduleNextChange();
     void nextChangeDue();
 
+    struct Inbox;
+
     const WidgetConfiguration &configuration;
     PlacedWidget placed;
+    std::shared_ptr<Inbox> inbox;
     Timeline<AnyTimelineEntry> currentTimeline;
     std::optional<ViewLayout> currentLayout;
     std::optional<std::size_t> shownEntry;

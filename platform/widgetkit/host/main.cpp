@@ -26,17 +26,13 @@ using namespace widgetkit;
 
 namespace {
 
+// Installed: <prefix>/bin/lumquist-widgets and <prefix>/<libdir>/lumquist/; built: beside the host.
 QString defaultExtensionPath() {
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString name = QStringLiteral("LumquistWidgetExtension.so");
     const QString installed =
-        QCoreApplication::applicationDirPath() +
-        QString::fromUtf8("/../" LUMQUIST_INSTALL_LIBDIR "/lumquist/LumquistWidgetExtension.so");
-    if (QFileInfo::exists(installed))
-        return installed;
-#ifdef LUMQUIST_BUILD_TREE_EXTENSION
-    return QStringLiteral(LUMQUIST_BUILD_TREE_EXTENSION);
-#else
-    return installed;
-#endif
+        programDir.filePath(QStringLiteral("../" LUMQUIST_INSTALL_LIBDIR "/lumquist/") + name);
+    return QFileInfo::exists(installed) ? installed : programDir.filePath(name);
 }
 
 int fail(const QString &message) {
@@ -122,7 +118,7 @@ int main(int argc, char **argv) {
 
     WidgetHost host(widget, settings,
                     AutostartEntry(AutostartEntry::defaultPath(), QCoreApplication::applicationFilePath()));
-    const AppLinkOpener opener(AppLinkOpener::defaultAppProgram());
+    AppLinkOpener opener(AppLinkOpener::defaultAppProgram());
     host.setURLOpener([&opener](const QUrl &url) { opener.open(url); });
     QObject::connect(&host, &WidgetHost::lastWidgetRemoved, &app, &QCoreApplication::quit);
     std::optional<WidgetFamily> added;

@@ -1,0 +1,56 @@
+#include "LocalLineServer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcLocalLine, "lumquist.localline")
+
+LocalLineServer::LocalLineServer(QObject *parent) : QObject(parent) {
+    connect(&server, &QLocalServer::newConnection, this, &LocalLineServer::accept);
+}
+
+bool LocalLineServer::listen(const QString &path) {
+    QDir().mkpath(QFileInfo(path).path());
+    QLocalServer::removeServer(path);
+    server.setSocketOptions(QLocalServer::UserAccessOption);
+    return server.listen(path);
+}
+
+QString LocalLineServer::errorString() const {
+    return server.errorString();
+}
+
+void LocalLineServer::accept() {
+    while (QLocalSocket *socket = server.nextPendingConnection()) {
+        socket->setParent(this);
+        // Qt reads no more than this ahead: a longer line is found without holding it.
+        socket->setReadBufferSize(maxLineLength + 1);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readLines(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            readLines(socket);
+            socket->deleteLater();
+        });
+        std::erase_if(clients, [](const QPointer<QLocalSocket> &client) { return !client; });
+        clients.emplace_back(socket);
+        if (clients.size() > maxConnections) {
+            QPointer<QLocalSocket> oldest = clients.front();
+            clients.pop_front();
+            qCWarning(lcLocalLine) << "too many connections; the oldest is closed";
+            oldest->abort();
+        }
+    }
+}
+
+void LocalLineServer::readLines(QLocalSocket *socket) {
+    while (socket->canReadLine()) {
+        QByteArray line = socket->readLine();
+        line.chop(1);
+        emit lineReceived(line);
+    }
+    if (socket->bytesAvailable() > maxLineLength) {
+        qCWarning(lcLocalLine) << "a line longer than" << maxLineLength << "bytes; its connection is closed";
+        socket->abort();
+    }
+}
