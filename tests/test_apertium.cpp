@@ -1,4 +1,3 @@
-#include "ApertiumDataIndex.h"
 #include "ApertiumEngine.h"
 #include "ApertiumFormat.h"
 #include "ApertiumPipeline.h"
@@ -67,7 +66,7 @@ struct Kit {
 // A repository in a temporary folder holding the Spanish model, with its own index.json.
 struct Repository {
     Repository() {
-        auto generated = ApertiumDataIndex::generate(installedData);
+        auto generated = ModelRepository(QUrl::fromLocalFile(installedData).toString()).fetchIndex();
         const ModelIndex &full = std::get<ModelIndex>(generated);
         index.models.insert(QStringLiteral("es"), *full.model(QStringLiteral("es")));
         for (const ModelFile &file : index.models[QStringLiteral("es")].files) {
@@ -249,15 +248,23 @@ TEST(Apertium, QuittingEndsADownloadUnderWay) {
     EXPECT_TRUE(kit.storeEntries().isEmpty());
 }
 
-TEST(Apertium, AListedFileThatIsNotARegularFileFailsTheDownload) {
-    Repository repository;
-    const QByteArray fifo = QFile::encodeName(repository.folder.filePath(repository.file(".prob").path));
-    ASSERT_TRUE(QFile::remove(QFile::decodeName(fifo)));
-    // Without a writer, opening it to read would wait for one for good.
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    Kit kit(repository.url());
-    EXPECT_NE(kit.download(QStringLiteral("en"), QStringLiteral("es")), std::nullopt);
-    EXPECT_TRUE(kit.storeEntries().isEmpty()) << kit.storeEntries().join(u' ').toStdString();
+TEST(Apertium, AModelFileThatIsNotARegularFileFailsTheDownload) {
+    // Listed in the index, and found in a folder of the engine's data without one.
+    for (const bool listed : {true, false}) {
+        Repository repository;
+        const QByteArray fifo = QFile::encodeName(repository.folder.filePath(repository.file(".prob").path));
+        ASSERT_TRUE(QFile::remove(QFile::decodeName(fifo)));
+        // Without a writer, opening it to read would wait for one for good.
+        ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+        if (!listed) {
+            ASSERT_TRUE(QFile::remove(repository.folder.filePath(QStringLiteral("index.json"))));
+        }
+        Kit kit(repository.url());
+        const std::optional<QString> error = kit.download(QStringLiteral("en"), QStringLiteral("es"));
+        ASSERT_NE(error, std::nullopt) << listed;
+        EXPECT_TRUE(error->contains(QStringLiteral("eng-spa.prob"))) << error->toStdString();
+        EXPECT_TRUE(kit.storeEntries().isEmpty()) << kit.storeEntries().join(u' ').toStdString();
+    }
 }
 
 TEST(Apertium, EveryDownloadEndsByADeadlineThatGrowsWithItsSize) {

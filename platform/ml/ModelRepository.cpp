@@ -15,6 +15,8 @@
 namespace {
 
 constexpr qint64 maximumIndexBytes = 4 * 1024 * 1024;
+// The most an index may state for one file.
+constexpr qint64 maximumFileBytes = 4'000'000'000;
 
 // Raised by each cancellation; a repository made before it sees it changed.
 std::atomic<int> cancellations = 0;
@@ -57,6 +59,20 @@ ModelRepository::ModelRepository(const QString &url, Limits limits)
 
 ModelRepository::ModelRepository(const QString &url) : ModelRepository(url, Limits{}) {}
 
+std::optional<ModelFile> ModelRepository::describe(const QString &folder, const QString &path) const {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    qint64 size = 0;
+    const std::optional<QString> error =
+        transfer(QUrl::fromLocalFile(folder + u'/' + path), maximumFileBytes, [&](QByteArrayView data) {
+            hash.addData(data);
+            size += data.size();
+            return true;
+        });
+    if (error)
+        return std::nullopt;
+    return ModelFile{path, size, hash.result().toHex()};
+}
+
 std::variant<ModelIndex, QString> ModelRepository::fetchIndex() const {
     const QString scheme = base.scheme();
     if (scheme != u"file" && scheme != u"http" && scheme != u"https")
@@ -65,7 +81,9 @@ std::variant<ModelIndex, QString> ModelRepository::fetchIndex() const {
     if (base.isLocalFile()) {
         const QString folder = base.toLocalFile();
         if (!QFileInfo::exists(folder + QStringLiteral("index.json")))
-            return ApertiumDataIndex::generate(folder);
+            return ApertiumDataIndex::generate(folder, [this](const QString &folder, const QString &path) {
+                return describe(folder, path);
+            });
     }
     QByteArray json;
     const std::optional<QString> error = transfer(base.resolved(QUrl(QStringLiteral("index.json"))),

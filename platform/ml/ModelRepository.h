@@ -53,6 +53,8 @@ public:
     static void cancelTransfers();
 
 private:
+    // A local file's size and sum, read as any file of the repository is.
+    std::optional<ModelFile> describe(const QString &folder, const QString &path) const;
     std::optional<QString> transfer(const QUrl &url, qint64 maximumBytes,
                                     const std::function<bool(QByteArrayView)> &receive) const;
 
