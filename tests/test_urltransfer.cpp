@@ -95,6 +95,7 @@ TEST(URLTransfer, ReadsOnlyRegularFilesOnThisMachine) {
         {fileURL(QFile::decodeName(silent)), 10, Outcome::Failed, "not a regular file"},
         {QStringLiteral("file://elsewhere/etc/hostname"), 10, Outcome::Unsupported,
          "not a file on this machine"},
+        {QStringLiteral("file:etc/hostname"), 10, Outcome::Unsupported, "not a file on this machine"},
         {QStringLiteral("ftp://127.0.0.1/x"), 10, Outcome::Unsupported, "not an http, https or file URL"},
         {QStringLiteral("127.0.0.1/x"), 10, Outcome::Unsupported, "not an http, https or file URL"},
     };

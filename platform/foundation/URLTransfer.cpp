@@ -284,10 +284,9 @@ URLTransfer::Result URLTransfer::performWeb() const {
         options.set(CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maximumBytes));
     if (limits.connectTimeout.count() > 0)
         options.set(CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectTimeout.count()));
-    if (limits.deadline.count() > 0)
-        options.set(CURLOPT_TIMEOUT_MS, long(limits.deadline.count()));
     options.set(CURLOPT_WRITEFUNCTION, &WebTransfer::write);
     options.set(CURLOPT_WRITEDATA, &transfer);
+    // The deadline, the stall and the cancellation are checked here, as they are for a file.
     options.set(CURLOPT_NOPROGRESS, 0L);
     options.set(CURLOPT_XFERINFOFUNCTION, &WebTransfer::progress);
     options.set(CURLOPT_XFERINFODATA, &transfer);
@@ -313,9 +312,13 @@ URLTransfer::Result URLTransfer::performWeb() const {
             result = failure(Outcome::TooLarge,
                              QStringLiteral("the body is larger than %1 bytes").arg(limits.maximumBytes));
             break;
-        case CURLE_OPERATION_TIMEDOUT:
-            result = failure(Outcome::TimedOut, text);
+        case CURLE_OPERATION_TIMEDOUT: {
+            // Worded as the deadline when that is what passed, as it is for a file.
+            const std::optional<Result> expired = watch.check();
+            result = expired && expired->outcome == Outcome::TimedOut ? *expired
+                                                                      : failure(Outcome::TimedOut, text);
             break;
+        }
         case CURLE_UNSUPPORTED_PROTOCOL:
         case CURLE_URL_MALFORMAT:
             result = failure(Outcome::Unsupported, text);
@@ -330,7 +333,7 @@ URLTransfer::Result URLTransfer::performWeb() const {
 
 URLTransfer::Result URLTransfer::performFile() const {
     const QUrl parsed(QString::fromUtf8(url));
-    if (!parsed.isValid() || !parsed.isLocalFile() ||
+    if (!parsed.isValid() || !parsed.isLocalFile() || !parsed.path().startsWith(u'/') ||
         !(parsed.host().isEmpty() ||
           parsed.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
         return failure(Outcome::Unsupported, QStringLiteral("not a file on this machine"));

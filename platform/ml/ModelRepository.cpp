@@ -15,8 +15,6 @@
 namespace {
 
 constexpr qint64 maximumIndexBytes = 4 * 1024 * 1024;
-// The most an index may state for one file.
-constexpr qint64 maximumFileBytes = 4'000'000'000;
 
 // Raised by each cancellation; a repository made before it sees it changed.
 std::atomic<int> cancellations = 0;
@@ -62,12 +60,12 @@ ModelRepository::ModelRepository(const QString &url) : ModelRepository(url, Limi
 std::optional<ModelFile> ModelRepository::describe(const QString &folder, const QString &path) const {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 size = 0;
-    const std::optional<QString> error =
-        transfer(QUrl::fromLocalFile(folder + u'/' + path), maximumFileBytes, [&](QByteArrayView data) {
-            hash.addData(data);
-            size += data.size();
-            return true;
-        });
+    const std::optional<QString> error = transfer(QUrl::fromLocalFile(folder + u'/' + path),
+                                                  ModelIndex::maximumFileBytes, [&](QByteArrayView data) {
+                                                      hash.addData(data);
+                                                      size += data.size();
+                                                      return true;
+                                                  });
     if (error)
         return std::nullopt;
     return ModelFile{path, size, hash.result().toHex()};
