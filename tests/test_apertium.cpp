@@ -1,5 +1,4 @@
 #include "ApertiumBlocks.h"
-#include "ApertiumDataIndex.h"
 #include "ApertiumEngine.h"
 #include "ApertiumFormat.h"
 #include "ApertiumPipeline.h"
@@ -19,6 +18,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <future>
@@ -70,7 +70,7 @@ struct Kit {
 // A repository in a temporary folder holding the Spanish model, with its own index.json.
 struct Repository {
     Repository() {
-        auto generated = ApertiumDataIndex::generate(installedData);
+        auto generated = ModelRepository(QUrl::fromLocalFile(installedData).toString()).fetchIndex();
         const ModelIndex &full = std::get<ModelIndex>(generated);
         index.models.insert(QStringLiteral("es"), *full.model(QStringLiteral("es")));
         for (const ModelFile &file : index.models[QStringLiteral("es")].files) {
@@ -300,6 +300,103 @@ TEST(Apertium, QuittingEndsADownloadUnderWay) {
     ModelRepository::cancelTransfers();
     EXPECT_NE(MainQueue::await(done.get_future(), std::chrono::seconds(10)), std::nullopt);
     EXPECT_TRUE(kit.storeEntries().isEmpty());
+}
+
+TEST(Apertium, AModelFileThatIsNotARegularFileFailsTheDownload) {
+    // Listed in the index, and found in a folder of the engine's data without one.
+    for (const bool listed : {true, false}) {
+        Repository repository;
+        const QByteArray fifo = QFile::encodeName(repository.folder.filePath(repository.file(".prob").path));
+        ASSERT_TRUE(QFile::remove(QFile::decodeName(fifo)));
+        // Without a writer, opening it to read would wait for one for good.
+        ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+        if (!listed) {
+            ASSERT_TRUE(QFile::remove(repository.folder.filePath(QStringLiteral("index.json"))));
+        }
+        Kit kit(repository.url());
+        const std::optional<QString> error = kit.download(QStringLiteral("en"), QStringLiteral("es"));
+        ASSERT_NE(error, std::nullopt) << listed;
+        EXPECT_TRUE(error->contains(QStringLiteral("eng-spa.prob"))) << error->toStdString();
+        EXPECT_TRUE(kit.storeEntries().isEmpty()) << kit.storeEntries().join(u' ').toStdString();
+    }
+}
+
+TEST(Apertium, EveryDownloadEndsByADeadlineThatGrowsWithItsSize) {
+    // A model whose mode file the server sends at two bytes a second: never stalled, never done.
+    const QByteArray mode(1000, ' ');
+    ModelIndex index;
+    index.models.insert(QStringLiteral("es"),
+                        {{QStringLiteral("eng-spa")},
+                         {{QStringLiteral("modes/eng-spa.mode"), mode.size(),
+                           QCryptographicHash::hash(mode, QCryptographicHash::Sha256).toHex()}}});
+    LocalHttpServer server;
+    server.respond(QStringLiteral("/models/index.json"), {200, index.toJson()});
+    server.respond(QStringLiteral("/models/modes/eng-spa.mode"),
+                   {200, mode, true, std::chrono::milliseconds(500)});
+    ModelRepository::Limits limits;
+    limits.deadlineAllowance = std::chrono::seconds(1);
+    limits.floorBytesPerSecond = 1000;
+    Kit kit(server.url(QStringLiteral("/models/")), limits);
+    const std::optional<QString> error = kit.download(QStringLiteral("en"), QStringLiteral("es"));
+    ASSERT_NE(error, std::nullopt);
+    EXPECT_TRUE(error->contains(QStringLiteral("longer than 2000 ms"))) << error->toStdString();
+    EXPECT_TRUE(kit.storeEntries().isEmpty());
+}
+
+TEST(Apertium, AModelBringsOnlyTheFilesItsModesUseWithinTheLimits) {
+    Repository repository;
+    // Files the index lists that no mode reads.
+    ModelEntry &entry = repository.index.models[QStringLiteral("es")];
+    for (const char *name : {"apertium-eng-spa/unused.bin", "unused/other.bin"}) {
+        const QByteArray content(4096, 'u');
+        QDir().mkpath(QFileInfo(repository.folder.filePath(QString::fromLatin1(name))).path());
+        QFile file(repository.folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        entry.files.append({QString::fromLatin1(name), content.size(),
+                            QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()});
+    }
+    repository.writeIndex();
+
+    const struct {
+        const char *name;
+        qint64 maximumModelBytes;
+        qint64 keepFreeBytes;
+        const char *words;
+    } refused[] = {
+        {"a model over the size limit", 1024 * 1024, 0, "is larger than 1 MB"},
+        {"a disk without room", qint64(1) << 40, qint64(1) << 60, "not enough free space"},
+    };
+    for (const auto &c : refused) {
+        ModelRepository::Limits limits;
+        limits.maximumModelBytes = c.maximumModelBytes;
+        limits.keepFreeBytes = c.keepFreeBytes;
+        Kit kit(repository.url(), limits);
+        const std::optional<QString> error = kit.download(QStringLiteral("en"), QStringLiteral("es"));
+        ASSERT_NE(error, std::nullopt) << c.name;
+        EXPECT_TRUE(error->contains(QLatin1String(c.words))) << c.name << ": " << error->toStdString();
+        EXPECT_TRUE(kit.storeEntries().isEmpty()) << c.name;
+    }
+
+    Kit kit(repository.url());
+    ASSERT_EQ(kit.download(QStringLiteral("en"), QStringLiteral("es")), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(kit.store.filePath(QStringLiteral("es/apertium-eng-spa/unused.bin"))));
+    EXPECT_FALSE(QFileInfo::exists(kit.store.filePath(QStringLiteral("es/unused"))));
+    EXPECT_EQ(kit.translate(QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("The cat")).text,
+              QStringLiteral("El gato"));
+}
+
+TEST(ModelStore, SweepsWhatAnInstallationOrRemovalCutShortLeftBehind) {
+    QTemporaryDir root;
+    for (const char *path : {".incoming-es-a1b2c3/apertium-eng-spa/eng-spa.prob",
+                             ".removing-fr/modes/fr-es.mode", "es/modes/eng-spa.mode"}) {
+        QDir().mkpath(QFileInfo(root.filePath(QString::fromLatin1(path))).path());
+        QFile file(root.filePath(QString::fromLatin1(path)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(ModelStore(root.path()).installedCodes(), QStringList{QStringLiteral("es")});
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("es")});
 }
 
 TEST(Apertium, CorruptedModelFailsTheTranslationOnly) {

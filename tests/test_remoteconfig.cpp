@@ -284,24 +284,21 @@ TEST_F(RemoteConfigClientTest, AClientGoingAwayEndsItsFetchAndLeavesTheStoreAlon
     EXPECT_FALSE(kept->stringForKey(RemoteConfigClient::stateKey).has_value());
 }
 
-TEST_F(RemoteConfigClientTest, AFileSourceThatNeverDeliversTimesOut) {
+TEST_F(RemoteConfigClientTest, AFileSourceMustBeARegularFile) {
     const QByteArray fifo = QFile::encodeName(TestEnvironment::root() + QStringLiteral("/never.fifo"));
     QFile::remove(QFile::decodeName(fifo));
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    // A writer that never writes: reading waits for it rather than ending.
+    // A writer that never writes: reading would wait for it rather than end.
     const int writer = ::open(fifo.constData(), O_RDWR | O_NONBLOCK);
     ASSERT_GE(writer, 0);
-    useSource(QUrl::fromLocalFile(QFile::decodeName(fifo)).toString());
-    {
-        RemoteConfigClient client(store, RemoteConfigLimits{std::chrono::milliseconds(300)});
-        expectFailure(fetch(client, 0), RemoteConfigError::Timeout,
-                      QStringLiteral("did not answer within 300 ms"));
+    // Far longer than any test may take: only the refusal can end the fetch.
+    RemoteConfigClient client(store, RemoteConfigLimits{std::chrono::hours(1)});
+    for (const QString &path : {QFile::decodeName(fifo), TestEnvironment::root()}) {
+        SCOPED_TRACE(path.toStdString());
+        useSource(QUrl::fromLocalFile(path).toString());
+        expectFailure(fetch(client, 0), RemoteConfigError::Transfer, QStringLiteral("not a regular file"));
     }
     ::close(writer);
-    // A folder is no configuration either.
-    useSource(QUrl::fromLocalFile(TestEnvironment::root()).toString());
-    RemoteConfigClient client(store);
-    expectFailure(fetch(client, 0), RemoteConfigError::Transfer, QStringLiteral("cannot be read"));
 }
 
 TEST(RemoteConfigState, KeepsDeliveryOrderAndTheLastValueOfARepeatedKey) {

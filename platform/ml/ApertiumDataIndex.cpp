@@ -4,27 +4,12 @@
 #include "ApertiumMode.h"
 #include "TranslationChain.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
-namespace {
-
-std::optional<ModelFile> describe(const QString &folder, const QString &path) {
-    QFile file(folder + u'/' + path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return std::nullopt;
-    return ModelFile{path, file.size(), hash.result().toHex()};
-}
-
-} // namespace
-
-std::variant<ModelIndex, QString> ApertiumDataIndex::generate(const QString &dataFolder) {
+std::variant<ModelIndex, QString> ApertiumDataIndex::generate(const QString &dataFolder,
+                                                              const Describe &describe) {
     const QString folder = QFileInfo(dataFolder).canonicalFilePath();
     const QStringList modeFiles = QDir(folder + QStringLiteral("/modes"))
                                       .entryList({QStringLiteral("*.mode")}, QDir::Files, QDir::Name);

@@ -51,25 +51,15 @@ std::variant<QStringList, QString> words(const QString &stage) {
     return result;
 }
 
-} // namespace
+using Resolve = std::function<std::optional<QString>(const QString &relative)>;
 
-std::variant<QList<PipelineStage>, QString> ApertiumMode::load(const QString &modeFile,
-                                                               const QString &modelFolder) {
-    QFile file(modeFile);
-    if (file.size() > 64 * 1024 || !file.open(QIODevice::ReadOnly))
-        return QStringLiteral("Cannot read the mode file \"%1\".").arg(QFileInfo(modeFile).fileName());
-    return parse(QString::fromUtf8(file.readAll()), modelFolder);
+QString unusable(const QString &why) {
+    return QStringLiteral("The translation mode has %1.").arg(why);
 }
 
-std::variant<QList<PipelineStage>, QString> ApertiumMode::parse(const QString &pipeline,
-                                                                const QString &modelFolder) {
+// The stages, each data file named by what `resolve` makes of its path in the model.
+std::variant<QList<PipelineStage>, QString> stagesOf(const QString &pipeline, const Resolve &resolve) {
     static const QRegularExpression option(QStringLiteral("^-[A-Za-z]{1,3}$"));
-    const QString folder = QFileInfo(modelFolder).canonicalFilePath();
-    const auto unusable = [](const QString &why) {
-        return QStringLiteral("The translation mode has %1.").arg(why);
-    };
-    if (folder.isEmpty())
-        return unusable(QStringLiteral("no model folder"));
     if (pipeline.contains(u'`') || pipeline.contains(QStringLiteral("$(")) || pipeline.contains(u';') ||
         pipeline.contains(u'&') || pipeline.contains(u'>') || pipeline.contains(u'<'))
         return unusable(QStringLiteral("shell syntax other than a pipeline"));
@@ -100,13 +90,62 @@ std::variant<QList<PipelineStage>, QString> ApertiumMode::parse(const QString &p
                 const QString relative = pathParts.mid(pathParts.size() - 2).join(u'/');
                 if (!ModelIndex::isSafeRelativePath(relative))
                     return unusable(QStringLiteral("an unsafe data file name: \"%1\"").arg(part));
-                const QString resolved = QFileInfo(folder + u'/' + relative).canonicalFilePath();
-                if (resolved.isEmpty() || !resolved.startsWith(folder + u'/'))
+                const std::optional<QString> resolved = resolve(relative);
+                if (!resolved)
                     return unusable(QStringLiteral("a data file the model lacks: \"%1\"").arg(relative));
-                stage.arguments.append(resolved);
+                stage.arguments.append(*resolved);
             }
         }
         stages.append(stage);
     }
     return stages;
+}
+
+std::optional<QString> readModeFile(const QString &modeFile) {
+    QFile file(modeFile);
+    if (file.size() > 64 * 1024 || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromUtf8(file.readAll());
+}
+
+QString unreadable(const QString &modeFile) {
+    return QStringLiteral("Cannot read the mode file \"%1\".").arg(QFileInfo(modeFile).fileName());
+}
+
+} // namespace
+
+std::variant<QList<PipelineStage>, QString> ApertiumMode::load(const QString &modeFile,
+                                                               const QString &modelFolder) {
+    const std::optional<QString> text = readModeFile(modeFile);
+    if (!text)
+        return unreadable(modeFile);
+    return parse(*text, modelFolder);
+}
+
+std::variant<QList<PipelineStage>, QString> ApertiumMode::parse(const QString &pipeline,
+                                                                const QString &modelFolder) {
+    const QString folder = QFileInfo(modelFolder).canonicalFilePath();
+    if (folder.isEmpty())
+        return unusable(QStringLiteral("no model folder"));
+    return stagesOf(pipeline, [&folder](const QString &relative) -> std::optional<QString> {
+        const QString resolved = QFileInfo(folder + u'/' + relative).canonicalFilePath();
+        if (resolved.isEmpty() || !resolved.startsWith(folder + u'/'))
+            return std::nullopt;
+        return resolved;
+    });
+}
+
+std::variant<QStringList, QString> ApertiumMode::dataFiles(const QString &modeFile) {
+    const std::optional<QString> text = readModeFile(modeFile);
+    if (!text)
+        return unreadable(modeFile);
+    QStringList files;
+    const auto stages = stagesOf(*text, [&files](const QString &relative) {
+        if (!files.contains(relative))
+            files.append(relative);
+        return std::optional(relative);
+    });
+    if (const QString *problem = std::get_if<QString>(&stages))
+        return *problem;
+    return files;
 }

@@ -25,4 +25,7 @@ public:
                                                             const QString &modelFolder);
     static std::variant<QList<PipelineStage>, QString> parse(const QString &pipeline,
                                                              const QString &modelFolder);
+    // The data files the mode reads, as paths in its model ("apertium-fr-es/fr-es.automorf.bin"),
+    // whether or not they are there yet.
+    static std::variant<QStringList, QString> dataFiles(const QString &modeFile);
 };

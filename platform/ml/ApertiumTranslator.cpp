@@ -46,28 +46,27 @@ std::optional<QString> ApertiumTranslator::ensureModels(const std::function<void
         const ModelIndex index = std::get<ModelIndex>(std::move(fetched));
         QStringList modes = store.installedModes().keys();
         QList<std::pair<QString, ModelEntry>> entries;
-        qint64 total = 0;
         for (const QString &code : std::as_const(needed)) {
             const std::optional<ModelEntry> entry = index.model(code);
             if (!entry)
                 return QStringLiteral("The model repository has no model for \"%1\".").arg(code);
             entries.append({code, *entry});
             modes += entry->modes;
-            total += entry->totalSize();
         }
         // Nothing is fetched for a pair that no chain could join.
         if (!TranslationChain::find(modes, source, target))
             return QStringLiteral("No translation leads from \"%1\" to \"%2\".").arg(source, target);
-        qint64 done = 0;
-        for (const auto &[code, entry] : std::as_const(entries)) {
-            const std::optional<QString> error =
-                ModelInstaller::install(store, repository, code, entry, [&](qint64 modelDone, qint64) {
-                    if (total > 0)
-                        progress(double(done + modelDone) / double(total));
+        // Each model an equal share of the whole: a model's size is known once its modes are.
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const auto &[code, entry] = entries.at(i);
+            const std::optional<QString> error = ModelInstaller::install(
+                store, repository, code, entry, [&](qint64 modelDone, qint64 modelTotal) {
+                    if (modelTotal > 0)
+                        progress((double(i) + double(modelDone) / double(modelTotal)) /
+                                 double(entries.size()));
                 });
             if (error)
                 return error;
-            done += entry.totalSize();
         }
     }
     if (!chainFiles())

@@ -40,7 +40,7 @@ std::optional<QString> parseEntry(const QString &code, const QJsonValue &value, 
             return invalid(QStringLiteral("names a path outside its folder: \"%1\"").arg(path));
         if (!hex.match(sha256).hasMatch())
             return invalid(QStringLiteral("has no valid SHA-256 sum for \"%1\"").arg(path));
-        if (size < 0 || size > 4e9 || size != qint64(size))
+        if (size < 0 || size > double(ModelIndex::maximumFileBytes) || size != qint64(size))
             return invalid(QStringLiteral("has no valid size for \"%1\"").arg(path));
         entry.files.append({path, qint64(size), sha256.toLatin1()});
     }

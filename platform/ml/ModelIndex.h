@@ -41,6 +41,9 @@ public:
 
     QHash<QString, ModelEntry> models;
 
+    // The most an index may state for one file.
+    static constexpr qint64 maximumFileBytes = 4'000'000'000;
+
     // A relative path of plain names ("apertium-fr-es/fr-es.automorf.bin"): no empty, "." or ".."
     // part, no part starting with a dot, no absolute path, no backslash.
     static bool isSafeRelativePath(const QString &path);

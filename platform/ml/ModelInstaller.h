@@ -10,7 +10,8 @@
 // Installs one language's model from a repository into the store: the files land in a temporary
 // folder inside the store, each is checked against its size and SHA-256 sum, the modes must be
 // runnable from the folder, and only then is the folder renamed into place in one step. A failure
-// at any point leaves the store as it was.
+// at any point leaves the store as it was. Of the files listed, only those the model's modes read
+// are fetched, within the repository's limits on a model's size and on the disk's free space.
 class ModelInstaller {
 public:
     ModelInstaller() = delete;

@@ -9,8 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <atomic>
 
@@ -18,29 +16,8 @@ namespace {
 
 constexpr qint64 maximumIndexBytes = 4 * 1024 * 1024;
 
-// Raised by each cancellation; a transfer that sees it change ends.
+// Raised by each cancellation; a repository made before it sees it changed.
 std::atomic<int> cancellations = 0;
-
-// One transfer: none on success, else a description.
-std::optional<QString> transfer(const QUrl &url, const ModelRepository::Limits &limits, qint64 maximumBytes,
-                                const std::function<bool(const char *, size_t)> &take) {
-    const int startedAt = cancellations.load();
-    URLTransfer transfer(url.toEncoded(), "http,https,file", maximumBytes, take,
-                         [startedAt] { return cancellations.load() != startedAt; });
-    CURL *handle = transfer.handle();
-    if (!handle)
-        return QStringLiteral("Cannot start a transfer.");
-    curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectTimeout.count()));
-    // A stall is less than one byte a second over the whole stall time.
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME,
-                     long(std::max<qint64>(1, limits.stallTimeout.count() / 1000)));
-    const int code = transfer.perform();
-    if (code == CURLE_OK)
-        return std::nullopt;
-    return QStringLiteral("Cannot fetch \"%1\": %2").arg(url.toDisplayString(), transfer.errorText(code));
-}
 
 } // namespace
 
@@ -48,18 +25,51 @@ void ModelRepository::cancelTransfers() {
     ++cancellations;
 }
 
+std::chrono::milliseconds ModelRepository::Limits::deadline(qint64 bytes) const {
+    return deadlineAllowance +
+           std::chrono::milliseconds(bytes * 1000 / std::max<qint64>(floorBytesPerSecond, 1));
+}
+
+std::optional<QString> ModelRepository::transfer(const QUrl &url, qint64 maximumBytes,
+                                                 const std::function<bool(QByteArrayView)> &receive) const {
+    const URLTransfer transfer(
+        url.toEncoded(),
+        {maximumBytes, limitValues.connectTimeout, limitValues.stallTimeout,
+         limitValues.deadline(maximumBytes)},
+        {receive, {}, [this] { return cancellations.load() != cancellationsAtStart; }});
+    const URLTransfer::Result result = transfer.perform();
+    if (result.outcome == URLTransfer::Outcome::Done)
+        return std::nullopt;
+    return QStringLiteral("Cannot fetch \"%1\": %2").arg(url.toDisplayString(), result.error);
+}
+
 QString ModelRepository::configuredURL() {
     const std::optional<QString> url = Preferences::standard().stringForKey(urlKey);
     return url && !url->trimmed().isEmpty() ? url->trimmed() : defaultURL;
 }
 
-ModelRepository::ModelRepository(const QString &url, Limits limits) : base(QUrl(url)), limits(limits) {
+ModelRepository::ModelRepository(const QString &url, Limits limits)
+    : base(QUrl(url)), limitValues(limits), cancellationsAtStart(cancellations.load()) {
     // A folder's address ends in "/", so that file paths resolve inside it.
     if (!base.path().endsWith(u'/'))
         base.setPath(base.path() + u'/');
 }
 
 ModelRepository::ModelRepository(const QString &url) : ModelRepository(url, Limits{}) {}
+
+std::optional<ModelFile> ModelRepository::describe(const QString &folder, const QString &path) const {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    qint64 size = 0;
+    const std::optional<QString> error = transfer(QUrl::fromLocalFile(folder + u'/' + path),
+                                                  ModelIndex::maximumFileBytes, [&](QByteArrayView data) {
+                                                      hash.addData(data);
+                                                      size += data.size();
+                                                      return true;
+                                                  });
+    if (error)
+        return std::nullopt;
+    return ModelFile{path, size, hash.result().toHex()};
+}
 
 std::variant<ModelIndex, QString> ModelRepository::fetchIndex() const {
     const QString scheme = base.scheme();
@@ -69,13 +79,15 @@ std::variant<ModelIndex, QString> ModelRepository::fetchIndex() const {
     if (base.isLocalFile()) {
         const QString folder = base.toLocalFile();
         if (!QFileInfo::exists(folder + QStringLiteral("index.json")))
-            return ApertiumDataIndex::generate(folder);
+            return ApertiumDataIndex::generate(folder, [this](const QString &folder, const QString &path) {
+                return describe(folder, path);
+            });
     }
     QByteArray json;
-    const std::optional<QString> error = transfer(base.resolved(QUrl(QStringLiteral("index.json"))), limits,
-                                                  maximumIndexBytes, [&json](const char *data, size_t size) {
-                                                      json.append(data, qsizetype(size));
-                                                      return json.size() <= maximumIndexBytes;
+    const std::optional<QString> error = transfer(base.resolved(QUrl(QStringLiteral("index.json"))),
+                                                  maximumIndexBytes, [&json](QByteArrayView data) {
+                                                      json.append(data);
+                                                      return true;
                                                   });
     if (error)
         return *error;
@@ -93,14 +105,12 @@ std::optional<QString> ModelRepository::fetchFile(const ModelFile &file, const Q
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 count = 0;
     std::optional<QString> error =
-        transfer(base.resolved(QUrl(file.path)), limits, file.size + 1, [&](const char *data, size_t size) {
-            count += qint64(size);
-            if (count > file.size)
-                return false;
-            hash.addData(QByteArrayView(data, qsizetype(size)));
+        transfer(base.resolved(QUrl(file.path)), file.size, [&](QByteArrayView data) {
+            count += data.size();
+            hash.addData(data);
             if (received)
                 received(count);
-            return output.write(data, qint64(size)) == qint64(size);
+            return output.write(data.data(), data.size()) == data.size();
         });
     output.close();
     if (!error && count != file.size)

@@ -25,10 +25,21 @@ public:
         std::chrono::milliseconds connectTimeout{15000};
         // A transfer that moves no byte for this long has stalled and fails.
         std::chrono::milliseconds stallTimeout{30000};
+        // Every transfer ends by a deadline, so that a source that trickles cannot hold a download
+        // open: this allowance, and the time its size takes at the floor rate.
+        std::chrono::milliseconds deadlineAllowance{60000};
+        qint64 floorBytesPerSecond = 16 * 1024;
+        // The most one model may bring, and the room an installation leaves free on the disk.
+        qint64 maximumModelBytes = qint64(1) << 30;
+        qint64 keepFreeBytes = 256 * 1024 * 1024;
+
+        std::chrono::milliseconds deadline(qint64 bytes) const;
     };
 
     explicit ModelRepository(const QString &url, Limits limits);
     explicit ModelRepository(const QString &url);
+
+    const Limits &limits() const { return limitValues; }
 
     std::variant<ModelIndex, QString> fetchIndex() const;
 
@@ -37,10 +48,17 @@ public:
     std::optional<QString> fetchFile(const ModelFile &file, const QString &destination,
                                      const std::function<void(qint64 received)> &received = {}) const;
 
-    // Ends every transfer under way, as failed (the app is quitting); later ones run as usual.
+    // Ends every transfer of the repositories made so far, as failed (the app is quitting);
+    // repositories made later work as usual.
     static void cancelTransfers();
 
 private:
+    // A local file's size and sum, read as any file of the repository is.
+    std::optional<ModelFile> describe(const QString &folder, const QString &path) const;
+    std::optional<QString> transfer(const QUrl &url, qint64 maximumBytes,
+                                    const std::function<bool(QByteArrayView)> &receive) const;
+
     QUrl base;
-    Limits limits;
+    Limits limitValues;
+    int cancellationsAtStart;
 };

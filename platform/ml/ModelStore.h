@@ -8,7 +8,8 @@
 
 // The app's own folder of installed translation models: one folder per language code under
 // `root`, each complete (a model arrives in a temporary folder and is renamed into place whole).
-// Temporary folders start with a dot and are never listed.
+// Temporary folders start with a dot and are never listed; those that an installation or a
+// removal cut short (the process killed) are swept when the store is first used in a process.
 class ModelStore {
 public:
     // The folder the app uses: "models" in the app's data folder.
@@ -27,10 +28,15 @@ public:
     QHash<QString, QString> installedModes() const;
     // None on success, else a description of what went wrong.
     std::optional<QString> remove(const QString &code) const;
+    // Makes the folder ready for an installation; none on success.
+    std::optional<QString> prepare() const;
 
     // Whether `code` can name a folder of the store: letters only, nothing that leaves it.
     static bool isValidCode(const QString &code);
 
 private:
+    // Once per folder and process, before anything else touches it.
+    void sweepOnce() const;
+
     QString rootPath;
 };

@@ -6,20 +6,10 @@
 #include "URLTransfer.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QHash>
 #include <QLoggingCategory>
-#include <QUrl>
 
-#include <curl/curl.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <condition_variable>
-#include <cstring>
 #include <future>
 #include <mutex>
 #include <variant>
@@ -49,118 +39,45 @@ ServiceError unsupportedSource() {
                      QStringLiteral("the remote configuration source is not an http, https or file URL"));
 }
 
-ServiceError fileError(int error) {
-    return makeError(RemoteConfigError::Transfer,
-                     QStringLiteral("the remote configuration cannot be read: %1")
-                         .arg(QString::fromLocal8Bit(std::strerror(error))));
-}
-
-// A local file, read within the same limits as a transfer: whatever it is (a pipe that never
-// delivers, a device without end), the time and size limits hold.
-Outcome<QByteArray> readFile(const QString &source, const RemoteConfigLimits &limits,
-                             const std::atomic<bool> &stopping) {
-    const QUrl url(source);
-    if (!url.isValid() || !url.isLocalFile() ||
-        !(url.host().isEmpty() || url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
-        return unsupportedSource();
-    const QByteArray path = QFile::encodeName(url.path());
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return fileError(errno);
-    const struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
-        return fileError(EISDIR);
-    const auto deadline = std::chrono::steady_clock::now() + limits.timeout;
-    QByteArray body;
-    char buffer[65536];
-    for (;;) {
-        if (stopping)
-            return cancelled();
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got > 0) {
-            if (body.size() + got > limits.maximumBytes)
-                return makeError(RemoteConfigError::TooLarge,
-                                 QStringLiteral("the remote configuration is larger than %1 bytes")
-                                     .arg(limits.maximumBytes));
-            body.append(buffer, got);
-            continue;
-        }
-        if (got == 0)
-            return body;
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return fileError(errno);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return makeError(RemoteConfigError::Timeout,
-                             QStringLiteral("the remote configuration source did not answer within %1 ms")
-                                 .arg(limits.timeout.count()));
-        pollfd waiting{fd, POLLIN, 0};
-        ::poll(&waiting, 1, int(std::min<qint64>(left.count(), 200))); // wakes now and then to see a stop
-    }
-}
-
 // The body at the source. Error descriptions never repeat the URL, which may carry a secret.
 Outcome<QByteArray> download(const QString &source, const RemoteConfigLimits &limits,
                              const std::atomic<bool> &stopping) {
-    const auto isScheme = [&](QLatin1String prefix) {
-        return source.startsWith(prefix, Qt::CaseInsensitive);
-    };
-    const bool secure = isScheme(QLatin1String("https://"));
-    if (isScheme(QLatin1String("file://")))
-        return readFile(source, limits, stopping);
-    // libcurl would take a text without a scheme for an http URL.
-    if (!secure && !isScheme(QLatin1String("http://")))
-        return unsupportedSource();
     QByteArray body;
-    bool tooLarge = false;
-    const auto receive = [&](const char *data, size_t size) {
-        if (body.size() + qint64(size) > limits.maximumBytes) {
-            tooLarge = true;
-            return false;
-        }
-        body.append(data, qsizetype(size));
-        return true;
-    };
     // A client going away ends the transfer.
-    URLTransfer transfer(source.toUtf8(), "http,https", limits.maximumBytes, receive,
-                         [&stopping] { return stopping.load(); });
-    CURL *handle = transfer.handle();
-    if (!handle)
-        return makeError(RemoteConfigError::Transfer, QStringLiteral("a transfer cannot be started"));
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, long(limits.timeout.count()));
-    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
-
-    const int result = transfer.perform();
-    if (result == CURLE_ABORTED_BY_CALLBACK)
+    const URLTransfer transfer(source.toUtf8(), {limits.maximumBytes, {}, {}, limits.timeout},
+                               {[&body](QByteArrayView data) {
+                                    body.append(data);
+                                    return true;
+                                },
+                                {},
+                                [&stopping] { return stopping.load(); }});
+    const URLTransfer::Result result = transfer.perform();
+    switch (result.outcome) {
+    case URLTransfer::Outcome::Done:
+        return body;
+    case URLTransfer::Outcome::Cancelled:
         return cancelled();
-    // The status first: an error page that is too large or too slow is still an HTTP error.
-    const long status = transfer.responseCode(); // 0 without an answer
-    if (status != 0 && (status < 200 || status > 299))
+    case URLTransfer::Outcome::Unsupported:
+        return unsupportedSource();
+    case URLTransfer::Outcome::HTTPStatus:
         return makeError(
             RemoteConfigError::HTTPStatus,
-            QStringLiteral("the remote configuration source answered HTTP status %1").arg(status));
-    if (tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+            QStringLiteral("the remote configuration source answered HTTP status %1").arg(result.httpStatus));
+    case URLTransfer::Outcome::TooLarge:
         return makeError(
             RemoteConfigError::TooLarge,
             QStringLiteral("the remote configuration is larger than %1 bytes").arg(limits.maximumBytes));
-    if (result == CURLE_OPERATION_TIMEDOUT)
+    case URLTransfer::Outcome::TimedOut:
+    case URLTransfer::Outcome::Stalled:
         return makeError(RemoteConfigError::Timeout,
                          QStringLiteral("the remote configuration source did not answer within %1 ms")
                              .arg(limits.timeout.count()));
-    if (result == CURLE_UNSUPPORTED_PROTOCOL || result == CURLE_URL_MALFORMAT)
-        return unsupportedSource();
-    if (result != CURLE_OK)
-        return makeError(RemoteConfigError::Transfer,
-                         QStringLiteral("the remote configuration cannot be read: %1")
-                             .arg(transfer.errorText(result).trimmed()));
-    return body;
+    case URLTransfer::Outcome::Failed:
+    case URLTransfer::Outcome::Refused:
+        break;
+    }
+    return makeError(RemoteConfigError::Transfer,
+                     QStringLiteral("the remote configuration cannot be read: %1").arg(result.error));
 }
 
 Outcome<Values> parse(const QByteArray &body) {

@@ -28,7 +28,7 @@ enum class RemoteConfigError {
 // {"onboarding_variant": "variant_a", "new_capture_button": "true"}, from the source URL:
 //   the variable LUMQUIST_REMOTE_CONFIG_URL, or else the text preference "RemoteConfig.sourceURL"
 //   of its store; http://, https:// (certificate and host verified) or file://.
-// Transfers run with libcurl on the client's own worker thread, which also runs every callback.
+// Transfers (URLTransfer) run on the client's own worker thread, which also runs every callback.
 // The fetched values, the active values and the time and source of the last successful fetch are
 // kept in the store under "RemoteConfig.state", so the active values survive a restart.
 class RemoteConfigClient final : public RemoteConfig {

@@ -6,6 +6,7 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -68,6 +69,21 @@ void LocalHttpServer::serve(QTcpSocket *socket) {
     const QByteArray reason = response.status == 200 ? "OK" : response.status == 404 ? "Not Found" : "Status";
     socket->write("HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason +
                   "\r\nContent-Type: application/json\r\nContent-Length: " +
-                  QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n" + response.body);
-    socket->disconnectFromHost();
+                  QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n");
+    if (response.byteInterval.count() == 0) {
+        socket->write(response.body);
+        socket->disconnectFromHost();
+        return;
+    }
+    auto *timer = new QTimer(socket); // ends with the connection
+    QObject::connect(timer, &QTimer::timeout, socket,
+                     [socket, timer, body = response.body, sent = 0]() mutable {
+                         if (sent == body.size()) {
+                             timer->stop();
+                             socket->disconnectFromHost();
+                             return;
+                         }
+                         socket->write(body.mid(sent++, 1));
+                     });
+    timer->start(response.byteInterval);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <chrono>
 #include <memory>
 
 // A small HTTP/1.1 server on 127.0.0.1 for the tests, served by the main queue: a test that waits
@@ -17,6 +18,9 @@ public:
         QByteArray body;
         // False: the request is read and never answered, as by a server that hangs.
         bool answer = true;
+        // Non-zero: the body goes out one byte at a time, this long apart, as by a server that
+        // trickles.
+        std::chrono::milliseconds byteInterval{0};
     };
     // HTTPS presents the self-signed certificate of tests/data/tls, which no authority vouches for.
     enum class Transport { Http, Https };
