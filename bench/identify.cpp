@@ -1,6 +1,6 @@
 // Identification accuracy on a labelled set: reads lines "CODE<TAB>TEXT" from standard input and
 // prints, per language and overall, how often the dominant-language detection and the identifier
-// name CODE, and how often the identifier answers "und".
+// name CODE, how often the identifier names another language, and how often it answers "und".
 #include "Cld2LanguageIdentifier.h"
 #include "LinguisticTagger.h"
 
@@ -11,7 +11,7 @@
 
 int main() {
     struct Counts {
-        int total = 0, dominant = 0, identified = 0, undetermined = 0;
+        int total = 0, dominant = 0, identified = 0, wrong = 0, undetermined = 0;
     };
     QMap<QString, Counts> byLanguage;
     QTextStream in(stdin);
@@ -28,12 +28,13 @@ int main() {
         const QString identified = Cld2LanguageIdentifier::identify(text);
         counts.identified += identified == code;
         counts.undetermined += identified == u"und";
+        counts.wrong += identified != code && identified != u"und";
     }
     Counts all;
-    std::printf("%-5s %6s %9s %11s %6s\n", "lang", "n", "dominant", "identifier", "und");
+    std::printf("%-5s %6s %9s %11s %6s %6s\n", "lang", "n", "dominant", "identifier", "wrong", "und");
     const auto row = [](const QString &name, const Counts &c) {
-        std::printf("%-5s %6d %8.1f%% %10.1f%% %5.1f%%\n", qPrintable(name), c.total,
-                    100.0 * c.dominant / c.total, 100.0 * c.identified / c.total,
+        std::printf("%-5s %6d %8.1f%% %10.1f%% %5.1f%% %5.1f%%\n", qPrintable(name), c.total,
+                    100.0 * c.dominant / c.total, 100.0 * c.identified / c.total, 100.0 * c.wrong / c.total,
                     100.0 * c.undetermined / c.total);
     };
     for (auto it = byLanguage.cbegin(); it != byLanguage.cend(); ++it) {
@@ -41,6 +42,7 @@ int main() {
         all.total += it->total;
         all.dominant += it->dominant;
         all.identified += it->identified;
+        all.wrong += it->wrong;
         all.undetermined += it->undetermined;
     }
     if (all.total > 0)

@@ -1,7 +1,8 @@
-// recognize [--engines N] [--time N] IMAGE...
+// recognize [--engines N] [--model FILE] [--time N] IMAGE...
 // Runs the app's text recognizer on image files and prints, per image, the recognised lines
 // joined with line breaks. With --time N it then prints the median milliseconds of N recognitions
-// of that image, after one warm-up. --engines N reads with N engines instead of the app's choice.
+// of that image, after one warm-up. --engines N reads with N engines instead of the app's choice,
+// --model FILE with that model file (NAME.traineddata) instead of the app's.
 // Errors go to standard error and make the exit status 1.
 #include "TesseractTextRecognizer.h"
 #include "TextRecognizer.h"
@@ -45,7 +46,7 @@ QString linesOf(const RecognizedText &text) {
 }
 
 int usage() {
-    std::fputs("usage: recognize [--engines N] [--time N] IMAGE...\n", stderr);
+    std::fputs("usage: recognize [--engines N] [--model FILE] [--time N] IMAGE...\n", stderr);
     return 2;
 }
 
@@ -56,8 +57,15 @@ int main(int argc, char **argv) {
     QStringList arguments = app.arguments().mid(1);
     int runs = 0;
     int engines = 0;
-    while (arguments.size() >= 2 && (arguments.first() == QLatin1String("--time") ||
-                                     arguments.first() == QLatin1String("--engines"))) {
+    QString model;
+    while (arguments.size() >= 2 &&
+           (arguments.first() == QLatin1String("--time") || arguments.first() == QLatin1String("--engines") ||
+            arguments.first() == QLatin1String("--model"))) {
+        if (arguments.first() == QLatin1String("--model")) {
+            model = arguments.at(1);
+            arguments = arguments.mid(2);
+            continue;
+        }
         bool ok = false;
         const int value = arguments.at(1).toInt(&ok);
         if (!ok || value < 1)
@@ -65,17 +73,22 @@ int main(int argc, char **argv) {
         (arguments.first() == QLatin1String("--time") ? runs : engines) = value;
         arguments = arguments.mid(2);
     }
-    std::shared_ptr<TextRecognizer> recognizer = TextRecognizer::shared();
-    if (engines > 0) {
+    if (arguments.isEmpty())
+        return usage();
+    // Only the engines asked for: the app's own pool would load and idle beside them.
+    std::shared_ptr<TextRecognizer> recognizer;
+    if (engines > 0 || !model.isEmpty()) {
         // All of them, from the first image on.
-        auto pool = std::make_shared<TesseractTextRecognizer>(QString(), engines);
+        if (engines == 0)
+            engines = TesseractTextRecognizer::defaultEngineCount();
+        auto pool = std::make_shared<TesseractTextRecognizer>(model, engines);
         // A model that fails to load shows in the first recognition; 30 s is ample for one that loads.
         for (int wait = 0; wait < 6000 && pool->readyEngines() < engines; ++wait)
             QThread::msleep(5);
         recognizer = pool;
+    } else {
+        recognizer = TextRecognizer::shared();
     }
-    if (arguments.isEmpty())
-        return usage();
 
     QImage blank(64, 32, QImage::Format_Grayscale8);
     blank.fill(Qt::white);

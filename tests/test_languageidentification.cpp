@@ -47,9 +47,26 @@ TEST(LanguageIdentification, SentencesGiveOurCodes) {
 }
 
 TEST(LanguageIdentification, TextWithoutLanguage) {
-    // Empty, no letters, or too little for the detector to weigh.
-    for (const char *text : {"", "   \n", "12345 67 / 89", "%%% *** !!!", "the cat", "Ola mundo"}) {
+    for (const char *text : {"", "   \n", "12345 67 / 89", "%%% *** !!!"}) {
         EXPECT_EQ(LinguisticTagger::dominantLanguage(QString::fromUtf8(text)), std::nullopt) << text;
         EXPECT_EQ(identified(QString::fromUtf8(text)), QStringLiteral("und")) << text;
+    }
+}
+
+// A word or two: the preselection takes the detector's best guess; the identifier names a language
+// only where the guess is sound (letters of a script other than Latin) and otherwise says "und".
+TEST(LanguageIdentification, ShortText) {
+    const struct {
+        const char *text;
+        const char *guess;
+        const char *identified;
+    } cases[] = {
+        {"the cat", "en", "und"},    {"שלום עולם", "he", "he"}, {"谢谢", "zh", "zh"},
+        {"Добрый день", "ru", "ru"}, {"Καλημέρα", "el", "el"},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(LinguisticTagger::dominantLanguage(text), QString::fromLatin1(c.guess)) << c.text;
+        EXPECT_EQ(identified(text), QString::fromLatin1(c.identified)) << c.text;
     }
 }

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -131,6 +132,24 @@ INSTANTIATE_TEST_SUITE_P(
                       Page{"camera", QStringLiteral(LUMQUIST_ML_FIXTURES "/phototest_cam.jpg"), 0.05}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The app translates from languages whose letters carry accents: a reader that drops them hands
+// the translator other words ("über" as "tiber", "cão" as "cdo").
+TEST(TextRecognizer, ReadsTheAccentsOfLatinScriptLanguages) {
+    const QString transcription = readText(QStringLiteral(LUMQUIST_ML_FIXTURES "/eurotext.txt"));
+    const QImage image(QStringLiteral(LUMQUIST_ML_FIXTURES "/eurotext.tif"));
+    ASSERT_FALSE(transcription.isEmpty());
+    ASSERT_FALSE(image.isNull());
+    TesseractTextRecognizer recognizer;
+    const Completed completed = recognize(recognizer, image);
+    ASSERT_TRUE(completed.text) << completed.error.value_or(QString()).toStdString();
+    const QString read = lines(*completed.text);
+    for (const char *word : {"über", "«rapide»", "marrón", "rápido", "cão", "preguiçoso."})
+        EXPECT_TRUE(read.split(QRegularExpression(QStringLiteral("\\s+"))).contains(QString::fromUtf8(word)))
+            << word << " in:\n"
+            << read.toStdString();
+    EXPECT_LE(characterErrorRate(transcription, read), 0.01) << read.toStdString();
+}
+
 TEST(TextRecognizer, BlankImageGivesNoBlocks) {
     QImage blank(640, 480, QImage::Format_RGB32);
     blank.fill(Qt::white);
@@ -161,17 +180,17 @@ TEST(TextRecognizer, FailuresCompleteWithAnErrorOnTheMainThread) {
 
     struct Case {
         const char *what;
-        QString modelFolder;
+        QString model;
         QImage image;
     };
     const std::vector<Case> cases{
         {"null image", {}, QImage()},
         {"missing file", {}, QImage(QStringLiteral(LUMQUIST_ML_FIXTURES "/no-such-image.png"))},
-        {"no model data", emptyModelFolder.path(), page},
+        {"no model data", emptyModelFolder.filePath(QStringLiteral("Latin.traineddata")), page},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        TesseractTextRecognizer recognizer(c.modelFolder);
+        TesseractTextRecognizer recognizer(c.model);
         for (int attempt = 0; attempt < 2; ++attempt) {
             const Completed completed = recognize(recognizer, c.image);
             EXPECT_TRUE(completed.done);

@@ -3,6 +3,34 @@
 #include "DispatchQueue.h"
 #include "LanguageDetection.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+// Below this score the answers the detector calls reliable were often wrong on short text (chosen
+// with the guesses below on short snippets of translated messages in the app's languages: more
+// are answered, fewer wrongly).
+constexpr double kMinScore = 600;
+
+// Letters of a script other than Latin narrow the language down to one or a few. For the app's
+// languages written in such scripts the detector's best guess was right far more often than it was
+// wrong, even for a single word; its guesses of other languages of those scripts (a Russian word
+// as Bulgarian, a Chinese one as Japanese) were mostly wrong.
+const QStringList kGuessedLanguages{QStringLiteral("ar"), QStringLiteral("el"), QStringLiteral("he"),
+                                    QStringLiteral("hi"), QStringLiteral("ja"), QStringLiteral("ko"),
+                                    QStringLiteral("ru"), QStringLiteral("th"), QStringLiteral("zh")};
+
+bool hasLettersBeyondLatin(const QString &text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.isLetter() && c.script() != QChar::Script_Latin && c.script() != QChar::Script_Common &&
+               c.script() != QChar::Script_Inherited;
+    });
+}
+
+} // namespace
+
 void Cld2LanguageIdentifier::identifyLanguage(const QString &text, Completion completion) {
     DispatchQueue::global(QualityOfService::UserInitiated).async([text, completion = std::move(completion)] {
         completion(identify(text), std::nullopt);
@@ -10,8 +38,13 @@ void Cld2LanguageIdentifier::identifyLanguage(const QString &text, Completion co
 }
 
 QString Cld2LanguageIdentifier::identify(const QString &text) {
-    const DetectedLanguage detected = LanguageDetection::detect(text);
-    if (detected.code.isEmpty() || !detected.reliable)
+    if (hasLettersBeyondLatin(text)) {
+        const DetectedLanguage guess = LanguageDetection::detect(text, LanguageDetection::Effort::BestGuess);
+        if (kGuessedLanguages.contains(guess.code))
+            return guess.code;
+    }
+    const DetectedLanguage certain = LanguageDetection::detect(text, LanguageDetection::Effort::Certain);
+    if (certain.code.isEmpty() || !certain.reliable || certain.score < kMinScore)
         return undetermined;
-    return detected.code;
+    return certain.code;
 }

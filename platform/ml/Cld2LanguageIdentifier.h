@@ -2,7 +2,8 @@
 
 #include "LanguageIdentifier.h"
 
-// The on-device identifier: answers a code only when the detector vouches for it, else "und".
+// The on-device identifier: answers a code when the detector is confident enough, else "und";
+// a wrong language is worse than none.
 // Works on a global queue and answers there.
 class Cld2LanguageIdentifier final : public LanguageIdentifier {
 public:

@@ -3,7 +3,7 @@
 #include "LanguageDetection.h"
 
 std::optional<QString> LinguisticTagger::dominantLanguage(const QString &text) {
-    const DetectedLanguage detected = LanguageDetection::detect(text);
+    const DetectedLanguage detected = LanguageDetection::detect(text, LanguageDetection::Effort::BestGuess);
     if (detected.code.isEmpty())
         return std::nullopt;
     return detected.code;

@@ -3,6 +3,9 @@
 #include "BandCutter.h"
 #include "DispatchQueue.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTransform>
 #include <QtMath>
@@ -29,7 +32,6 @@ Q_LOGGING_CATEGORY(lcTextRecognizer, "lumquist.ml.textrecognizer", QtWarningMsg)
 namespace {
 
 // Settings chosen by measurement on camera-like 640x480 frames of printed pages.
-constexpr const char *kModel = "eng";
 // Camera frames carry no resolution. Reading one block, the engine read the same from 70 to 300;
 // setting one keeps it from estimating (and warning).
 constexpr int kSourceResolution = 150;
@@ -115,6 +117,15 @@ int usableCores() {
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
+// The app's model, the Latin-script network that reads the accents of every language the app
+// translates from. It is built and installed beside the programs, at the same place relative to
+// each program's folder in the build tree as under the install prefix.
+QString programModel() {
+    const QString programFolder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return QDir::cleanPath(
+        QDir(programFolder).filePath(QStringLiteral(LUMQUIST_MODEL_FROM_PROGRAM "/Latin.traineddata")));
+}
+
 } // namespace
 
 struct TesseractTextRecognizer::Outcome {
@@ -125,8 +136,8 @@ struct TesseractTextRecognizer::Outcome {
 
 class TesseractTextRecognizer::Engine {
 public:
-    Engine(QString modelFolder, bool reportsLoadFailure)
-        : modelFolder(std::move(modelFolder)), reportsLoadFailure(reportsLoadFailure) {}
+    Engine(const QString &model, bool reportsLoadFailure)
+        : model(model.isEmpty() ? programModel() : model), reportsLoadFailure(reportsLoadFailure) {}
 
     // Loads the model on first use and keeps it; a failure is kept as well.
     std::optional<QString> load() {
@@ -138,17 +149,19 @@ public:
         // with some runtimes, per thread with others; nothing else here uses OpenMP).
         omp_set_max_active_levels(0);
         auto candidate = std::make_unique<tesseract::TessBaseAPI>();
-        const QByteArray folder = modelFolder.toLocal8Bit();
-        // The word lists changed no character on the development crops; left out, the model loads
-        // in about two thirds of the time.
+        // The engine takes a folder and a name; the folder is always given, so that neither
+        // TESSDATA_PREFIX nor the system's models take the place of a missing file.
+        const QFileInfo file(model);
+        const QByteArray folder = QFile::encodeName(file.absolutePath());
+        const QByteArray name = QFile::encodeName(file.completeBaseName());
+        // The network alone reads: word lists, in a model that has them, changed no character on
+        // the development crops and make it load slower.
         const std::vector<std::string> names{"load_system_dawg", "load_freq_dawg", "load_punc_dawg",
                                              "load_number_dawg"};
         const std::vector<std::string> values(names.size(), "0");
-        if (candidate->Init(folder.isEmpty() ? nullptr : folder.constData(), kModel, tesseract::OEM_LSTM_ONLY,
-                            nullptr, 0, &names, &values, false) != 0) {
-            loadError = QStringLiteral("no model data for \"%1\"%2")
-                            .arg(QLatin1String(kModel),
-                                 modelFolder.isEmpty() ? QString() : QStringLiteral(" in ") + modelFolder);
+        if (!file.isFile() || candidate->Init(folder.constData(), name.constData(), tesseract::OEM_LSTM_ONLY,
+                                              nullptr, 0, &names, &values, false) != 0) {
+            loadError = QStringLiteral("no model data in %1").arg(model);
             if (reportsLoadFailure)
                 qCWarning(lcTextRecognizer) << *loadError;
             return loadError;
@@ -241,7 +254,7 @@ private:
         return text;
     }
 
-    const QString modelFolder;
+    const QString model;
     const bool reportsLoadFailure;
     std::unique_ptr<tesseract::TessBaseAPI> api;
     std::optional<QString> loadError;
@@ -251,11 +264,11 @@ int TesseractTextRecognizer::defaultEngineCount() {
     return std::clamp(usableCores() - 1, 1, kMaxEngines);
 }
 
-TesseractTextRecognizer::TesseractTextRecognizer(const QString &modelFolder, int engineCount)
+TesseractTextRecognizer::TesseractTextRecognizer(const QString &model, int engineCount)
     : closing(std::make_shared<std::atomic<bool>>(false)) {
     const int count = engineCount > 0 ? engineCount : defaultEngineCount();
     for (int i = 0; i < count; ++i)
-        engines.push_back(std::make_unique<Engine>(modelFolder, i == 0));
+        engines.push_back(std::make_unique<Engine>(model, i == 0));
     for (int i = 1; i < count; ++i)
         helpers.push_back(
             std::make_unique<DispatchQueue>(QStringLiteral("lumquist.ml.textrecognizer.%1").arg(i)));

@@ -18,9 +18,10 @@ class DispatchQueue;
 // noise, gets that frame's result without being read again.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
-    // modelFolder holds the model files; empty means the system's own folder. engines: how many
-    // read a page at once; 0 means one per core the machine can spare (see defaultEngineCount).
-    explicit TesseractTextRecognizer(const QString &modelFolder = {}, int engines = 0);
+    // model: the path of a model file (NAME.traineddata); empty means the one built and installed
+    // with the program. engines: how many read a page at once; 0 means one per core the machine
+    // can spare (see defaultEngineCount).
+    explicit TesseractTextRecognizer(const QString &model = {}, int engines = 0);
     // Cancels what is running or waiting, then waits only for the engines to stop.
     ~TesseractTextRecognizer() override;
     TesseractTextRecognizer(const TesseractTextRecognizer &) = delete;
