@@ -8,16 +8,18 @@
 
 class DispatchQueue;
 
-// The on-device recognizer: a small pool of engines, each loaded once when the recognizer is made
-// (the first, then the others at once) and each used by one worker thread only. A page is cut between its
-// rows of text into as many bands as there are engines, the bands are read at once, and their results are
-// joined in reading order.
+// The on-device recognizer: a small pool of engines, each loaded once and used by one worker thread
+// only. Loading starts when the recognizer is made, off the caller's thread: the first engine on the
+// recognizer's queue, then each of the others on its own worker once the first has loaded. A page is
+// cut between its rows of text into as many bands as there are loaded engines, the bands are read at
+// once, and their results are joined in reading order.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     // modelFolder holds the model files; empty means the system's own folder. engines: how many
     // read a page at once; 0 means one per core the machine can spare (see defaultEngineCount).
     explicit TesseractTextRecognizer(const QString &modelFolder = {}, int engines = 0);
-    // Cancels what is running or waiting, then waits only for the engines to stop.
+    // Cancels every request made so far, then waits for the workers: a cancelled reading stops at
+    // the engine's next progress check, but a model still loading is waited for to the end.
     ~TesseractTextRecognizer() override;
     TesseractTextRecognizer(const TesseractTextRecognizer &) = delete;
     TesseractTextRecognizer &operator=(const TesseractTextRecognizer &) = delete;
