@@ -3,7 +3,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <ranges>
 
 namespace {
 
@@ -101,9 +100,9 @@ std::array<QPointF, 4> SlicerView::cornerPoints() const {
 }
 
 QRectF SlicerView::sliceRect() const {
-    const std::array<QPointF, 4> corners = cornerPoints();
-    const auto [minX, maxX] = std::ranges::minmax(corners | std::views::transform(&QPointF::x));
-    const auto [minY, maxY] = std::ranges::minmax(corners | std::views::transform(&QPointF::y));
+    // The corners span exactly the two centres' x and y.
+    const auto [minX, maxX] = std::minmax({upperCenter.x(), lowerCenter.x()});
+    const auto [minY, maxY] = std::minmax({upperCenter.y(), lowerCenter.y()});
     return QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
 }
 

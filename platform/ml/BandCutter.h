@@ -9,6 +9,8 @@
 // amount of text, so that several engines can read one page at once. Every connected patch of
 // ink belongs to the one band that holds its centre; in each band's image the other bands' ink is
 // painted over with the paper's grey, so a line that reaches across a cut is read once, whole.
+// Ink taller than a quarter of the page (a rule, a finger) is not text and belongs to no band: it
+// is painted over in every band.
 class BandCutter {
 public:
     struct Band {

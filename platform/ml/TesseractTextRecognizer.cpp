@@ -377,7 +377,9 @@ TesseractTextRecognizer::Outcome TesseractTextRecognizer::recognize(const QImage
     std::vector<PixPtr> pixes;
     for (const BandCutter::Band &band : bands)
         pixes.push_back(grayPix(band.image));
-    const auto toPage = [&](int band) { return QTransform::fromTranslate(0, bands[band].top) * back; };
+    const auto toPage = [&, back = back](int band) {
+        return QTransform::fromTranslate(0, bands[band].top) * back;
+    };
     std::vector<Outcome> outcomes(size_t(bands.size()));
     std::latch helped(bands.size() - 1);
     for (qsizetype band = 1; band < bands.size(); ++band)

@@ -11,18 +11,20 @@
 
 class DispatchQueue;
 
-// The on-device recognizer: a small pool of engines, each loaded once when the recognizer is made
-// (the first, then the others at once) and each used by one worker thread only. A page is cut between its
-// rows of text into as many bands as there are engines, the bands are read at once, and their results are
-// joined in reading order. A frame that shows what the last frame read showed, within a camera's
-// noise, gets that frame's result without being read again.
+// The on-device recognizer: a small pool of engines, each loaded once and used by one worker thread
+// only. Loading starts when the recognizer is made, off the caller's thread: the first engine on the
+// recognizer's queue, then each of the others on its own worker once the first has loaded. A page is
+// cut between its rows of text into as many bands as there are loaded engines, the bands are read at
+// once, and their results are joined in reading order. A frame that shows what the last frame read
+// showed, within a camera's noise, gets that frame's result without being read again.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     // model: the path of a model file (NAME.traineddata); empty means the one built and installed
     // with the program. engines: how many read a page at once; 0 means one per core the machine
     // can spare (see defaultEngineCount).
     explicit TesseractTextRecognizer(const QString &model = {}, int engines = 0);
-    // Cancels what is running or waiting, then waits only for the engines to stop.
+    // Stops every request, then waits for the workers: a reading under way stops at the engine's
+    // next progress check and no result is delivered, but a model still loading is waited for.
     ~TesseractTextRecognizer() override;
     TesseractTextRecognizer(const TesseractTextRecognizer &) = delete;
     TesseractTextRecognizer &operator=(const TesseractTextRecognizer &) = delete;

@@ -33,8 +33,9 @@ public:
     const TextLines &lines(const QString &content, bool localized, const Font &font,
                            std::optional<int> lineLimit, double width, double height);
 
-    // The system font at this size (in points) and weight, without hinting, so that a text measures
-    // the same at every device pixel ratio.
+    // The system font at this size and weight, without hinting, so that a text measures the same at
+    // every device pixel ratio. The size is in layout units (pixels at a device pixel ratio of 1) and
+    // is set as the font's pixel size, not as a typographic point size.
     static QFont qfont(const Font &font);
 
 private:

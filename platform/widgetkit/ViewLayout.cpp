@@ -18,6 +18,8 @@ namespace widgetkit {
 namespace {
 
 template <class... Fs> struct Overloaded : Fs... { using Fs::operator()...; };
+// Spelled out for compilers without deduction for aggregates.
+template <class... Fs> Overloaded(Fs...) -> Overloaded<Fs...>;
 
 // The size a parent offers a child: an absent length asks for the child's ideal length; `infinity`
 // asks how far it could grow.
@@ -117,6 +119,20 @@ double flexibleLength(double child, std::optional<double> offered, std::optional
     return length;
 }
 
+// What frames and padding offer their content, the same when measuring and when placing.
+Proposal offeredInside(const Frame &frame, const Proposal &proposal) {
+    return {frame.width ? frame.width : proposal.width, frame.height ? frame.height : proposal.height};
+}
+
+Proposal offeredInside(const FlexibleFrame &f, const Proposal &proposal) {
+    return {flexibleProposal(proposal.width, f.minWidth, f.idealWidth, f.maxWidth),
+            flexibleProposal(proposal.height, f.minHeight, f.idealHeight, f.maxHeight)};
+}
+
+Proposal offeredInside(const EdgeInsets &e, const Proposal &proposal) {
+    return {inset(proposal.width, e.leading + e.trailing), inset(proposal.height, e.top + e.bottom)};
+}
+
 ViewKind kindOf(const ViewNode &node) {
     return std::visit(Overloaded{
                           [](const EmptyNode &) { return ViewKind::empty; },
@@ -190,6 +206,11 @@ private:
     std::vector<Share> distribute(const StackNode &stack, const Proposal &proposal,
                                   const Environment &environment);
     QSizeF measureUncached(const View &view, const Proposal &proposal, const Environment &environment);
+    QSizeF measureImage(const ImageNode &node, const Proposal &proposal);
+    QSizeF measureStack(const StackNode &node, const Proposal &proposal, const Environment &environment);
+    void placeStack(PlacedView &placed, const StackNode &node, const Proposal &proposal,
+                    const Environment &environment);
+    QPainterPath shapePath(const ShapeNode &node, const QRectF &frame) const;
     Environment inner(const EnvironmentNode &node, const Environment &environment);
     Environment inStack(const StackNode &node, const Environment &environment);
     int derivedId(const Environment &parent, const void *origin);
@@ -303,14 +324,7 @@ QSizeF Layouter::measureUncached(const View &view, const Proposal &proposal, con
         Overloaded{
             [&](const EmptyNode &) { return QSizeF(0, 0); },
             [&](const TextNode &node) { return textLines(node, proposal, environment).size; },
-            [&](const ImageNode &node) {
-                const QImage image = asset(node.name);
-                const QSizeF natural = image.isNull() ? QSizeF(0, 0) : image.deviceIndependentSize();
-                if (!node.resizable)
-                    return natural;
-                return QSizeF(proposal.width.value_or(natural.width()),
-                              proposal.height.value_or(natural.height()));
-            },
+            [&](const ImageNode &node) { return measureImage(node, proposal); },
             [&](const DividerNode &) {
                 if (environment.stackAxis == Axis::horizontal)
                     return QSizeF(1, proposal.height.value_or(0));
@@ -330,50 +344,23 @@ QSizeF Layouter::measureUncached(const View &view, const Proposal &proposal, con
             },
             [&](const ColorNode &) { return orDefault(10); },
             [&](const ShapeNode &) { return orDefault(10); },
-            [&](const StackNode &node) {
-                const std::vector<Share> shares = distribute(node, proposal, environment);
-                if (node.axis == Axis::depth) {
-                    QSizeF size(0, 0);
-                    for (const Share &child : shares)
-                        size = size.expandedTo(child.size);
-                    return size;
-                }
-                double along = 0;
-                double across = 0;
-                int shown = 0;
-                for (size_t i = 0; i < shares.size(); ++i) {
-                    if (isEmpty(node.children[i]))
-                        continue;
-                    ++shown;
-                    along += alongOf(shares[i].size, node.axis);
-                    across = std::max(across, acrossOf(shares[i].size, node.axis));
-                }
-                if (shown > 1)
-                    along += node.spacing.value_or(defaultSpacing) * (shown - 1);
-                return node.axis == Axis::horizontal ? QSizeF(along, across) : QSizeF(across, along);
-            },
+            [&](const StackNode &node) { return measureStack(node, proposal, environment); },
             [&](const LinkNode &node) { return measure(node.label, proposal, environment); },
             [&](const FixedFrameNode &node) {
-                const Proposal inner{node.frame.width ? node.frame.width : proposal.width,
-                                     node.frame.height ? node.frame.height : proposal.height};
-                const QSizeF child = measure(node.content, inner, environment);
+                const QSizeF child = measure(node.content, offeredInside(node.frame, proposal), environment);
                 return QSizeF(node.frame.width.value_or(child.width()),
                               node.frame.height.value_or(child.height()));
             },
             [&](const FlexibleFrameNode &node) {
                 const FlexibleFrame &f = node.frame;
-                const Proposal inner{
-                    flexibleProposal(proposal.width, f.minWidth, f.idealWidth, f.maxWidth),
-                    flexibleProposal(proposal.height, f.minHeight, f.idealHeight, f.maxHeight)};
+                const Proposal inner = offeredInside(f, proposal);
                 const QSizeF child = measure(node.content, inner, environment);
                 return QSizeF(flexibleLength(child.width(), inner.width, f.minWidth, f.maxWidth),
                               flexibleLength(child.height(), inner.height, f.minHeight, f.maxHeight));
             },
             [&](const PaddingNode &node) {
                 const EdgeInsets &e = node.insets;
-                const Proposal inner{inset(proposal.width, e.leading + e.trailing),
-                                     inset(proposal.height, e.top + e.bottom)};
-                return measure(node.content, inner, environment) +
+                return measure(node.content, offeredInside(e, proposal), environment) +
                        QSizeF(e.leading + e.trailing, e.top + e.bottom);
             },
             [&](const BackgroundNode &node) { return measure(node.content, proposal, environment); },
@@ -385,6 +372,83 @@ QSizeF Layouter::measureUncached(const View &view, const Proposal &proposal, con
             },
         },
         view.node().kind);
+}
+
+QSizeF Layouter::measureImage(const ImageNode &node, const Proposal &proposal) {
+    const QImage image = asset(node.name);
+    const QSizeF natural = image.isNull() ? QSizeF(0, 0) : image.deviceIndependentSize();
+    if (!node.resizable)
+        return natural;
+    return QSizeF(proposal.width.value_or(natural.width()), proposal.height.value_or(natural.height()));
+}
+
+QSizeF Layouter::measureStack(const StackNode &node, const Proposal &proposal,
+                              const Environment &environment) {
+    const std::vector<Share> shares = distribute(node, proposal, environment);
+    if (node.axis == Axis::depth) {
+        QSizeF size(0, 0);
+        for (const Share &child : shares)
+            size = size.expandedTo(child.size);
+        return size;
+    }
+    double along = 0;
+    double across = 0;
+    int shown = 0;
+    for (size_t i = 0; i < shares.size(); ++i) {
+        if (isEmpty(node.children[i]))
+            continue;
+        ++shown;
+        along += alongOf(shares[i].size, node.axis);
+        across = std::max(across, acrossOf(shares[i].size, node.axis));
+    }
+    if (shown > 1)
+        along += node.spacing.value_or(defaultSpacing) * (shown - 1);
+    return node.axis == Axis::horizontal ? QSizeF(along, across) : QSizeF(across, along);
+}
+
+// A shape's corners follow the container's where it reaches the container's edge.
+QPainterPath Layouter::shapePath(const ShapeNode &node, const QRectF &frame) const {
+    const QRectF shape = frame.adjusted(node.inset, node.inset, -node.inset, -node.inset);
+    const QRectF outer = containerRect();
+    const double distance =
+        std::max(0.0, std::min({shape.left() - outer.left(), shape.top() - outer.top(),
+                                outer.right() - shape.right(), outer.bottom() - shape.bottom()}));
+    const double radius = std::max(0.0, container.cornerRadius - distance);
+    QPainterPath path;
+    path.setFillRule(node.style.eoFill ? Qt::OddEvenFill : Qt::WindingFill);
+    path.addRoundedRect(shape, radius, radius);
+    return path;
+}
+
+void Layouter::placeStack(PlacedView &placed, const StackNode &node, const Proposal &proposal,
+                          const Environment &environment) {
+    const QRectF &frame = placed.frame;
+    const Environment childEnvironment = inStack(node, environment);
+    const std::vector<Share> shares = distribute(node, proposal, environment);
+    const double spacing = node.spacing.value_or(defaultSpacing);
+    double along = 0;
+    for (size_t i = 0; i < node.children.size(); ++i) {
+        const View &content = node.children[i];
+        const QSizeF size = shares[i].size;
+        QRectF bounds;
+        switch (node.axis) {
+        case Axis::depth:
+            bounds = aligned(frame, size, node.alignment);
+            break;
+        case Axis::vertical:
+            bounds = QRectF(frame.x() + offsetFor(node.alignment.horizontal, frame.width(), size.width()),
+                            frame.y() + along, size.width(), size.height());
+            break;
+        case Axis::horizontal:
+            bounds = QRectF(frame.x() + along,
+                            frame.y() + offsetFor(node.alignment.vertical, frame.height(), size.height()),
+                            size.width(), size.height());
+            break;
+        }
+        placed.children.push_back(place(content, bounds, shares[i].offered, childEnvironment));
+        if (node.axis != Axis::depth && !isEmpty(content))
+            along += alongOf(size, node.axis) + spacing;
+    }
 }
 
 PlacedView Layouter::place(const View &view, const QRectF &frame, const Proposal &proposal,
@@ -414,67 +478,23 @@ PlacedView Layouter::place(const View &view, const QRectF &frame, const Proposal
             [&](const DividerNode &) {},
             [&](const SpacerNode &) {},
             [&](const ColorNode &) {},
-            [&](const ShapeNode &node) {
-                const QRectF shape = frame.adjusted(node.inset, node.inset, -node.inset, -node.inset);
-                const QRectF outer = containerRect();
-                const double distance =
-                    std::max(0.0, std::min({shape.left() - outer.left(), shape.top() - outer.top(),
-                                            outer.right() - shape.right(), outer.bottom() - shape.bottom()}));
-                const double radius = std::max(0.0, container.cornerRadius - distance);
-                placed.path.setFillRule(node.style.eoFill ? Qt::OddEvenFill : Qt::WindingFill);
-                placed.path.addRoundedRect(shape, radius, radius);
-            },
-            [&](const StackNode &node) {
-                const Environment childEnvironment = inStack(node, environment);
-                const std::vector<Share> shares = distribute(node, proposal, environment);
-                const double spacing = node.spacing.value_or(defaultSpacing);
-                double along = 0;
-                for (size_t i = 0; i < node.children.size(); ++i) {
-                    const View &content = node.children[i];
-                    const QSizeF size = shares[i].size;
-                    QRectF bounds;
-                    switch (node.axis) {
-                    case Axis::depth:
-                        bounds = aligned(frame, size, node.alignment);
-                        break;
-                    case Axis::vertical:
-                        bounds = QRectF(frame.x() +
-                                            offsetFor(node.alignment.horizontal, frame.width(), size.width()),
-                                        frame.y() + along, size.width(), size.height());
-                        break;
-                    case Axis::horizontal:
-                        bounds = QRectF(frame.x() + along,
-                                        frame.y() +
-                                            offsetFor(node.alignment.vertical, frame.height(), size.height()),
-                                        size.width(), size.height());
-                        break;
-                    }
-                    placed.children.push_back(place(content, bounds, shares[i].offered, childEnvironment));
-                    if (node.axis != Axis::depth && !isEmpty(content))
-                        along += alongOf(size, node.axis) + spacing;
-                }
-            },
+            [&](const ShapeNode &node) { placed.path = shapePath(node, frame); },
+            [&](const StackNode &node) { placeStack(placed, node, proposal, environment); },
             [&](const LinkNode &node) {
                 placed.children.push_back(place(node.label, frame, proposal, environment));
             },
             [&](const FixedFrameNode &node) {
-                const Proposal inner{node.frame.width ? node.frame.width : proposal.width,
-                                     node.frame.height ? node.frame.height : proposal.height};
-                child(node.content, frame, inner, node.frame.alignment, environment);
+                child(node.content, frame, offeredInside(node.frame, proposal), node.frame.alignment,
+                      environment);
             },
             [&](const FlexibleFrameNode &node) {
-                const FlexibleFrame &f = node.frame;
-                const Proposal inner{
-                    flexibleProposal(proposal.width, f.minWidth, f.idealWidth, f.maxWidth),
-                    flexibleProposal(proposal.height, f.minHeight, f.idealHeight, f.maxHeight)};
-                child(node.content, frame, inner, f.alignment, environment);
+                child(node.content, frame, offeredInside(node.frame, proposal), node.frame.alignment,
+                      environment);
             },
             [&](const PaddingNode &node) {
                 const EdgeInsets &e = node.insets;
-                const Proposal inner{inset(proposal.width, e.leading + e.trailing),
-                                     inset(proposal.height, e.top + e.bottom)};
                 const QRectF bounds = frame.adjusted(e.leading, e.top, -e.trailing, -e.bottom);
-                child(node.content, bounds, inner, Alignment::topLeading(), environment);
+                child(node.content, bounds, offeredInside(e, proposal), Alignment::topLeading(), environment);
             },
             [&](const BackgroundNode &node) {
                 child(node.background, frame, Proposal{frame.width(), frame.height()}, node.alignment,

@@ -81,7 +81,8 @@ struct UnitPoint {
     bool operator==(const UnitPoint &) const = default;
 };
 
-// The system font at a size in points and a weight, in its default design.
+// The system font at a size in layout units (pixels at a device pixel ratio of 1) and a weight, in
+// its default design.
 struct Font {
     enum class Weight { ultraLight, thin, light, regular, medium, semibold, bold, heavy, black };
 
