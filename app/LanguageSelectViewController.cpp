@@ -125,7 +125,7 @@ void LanguageSelectViewController::moveCurrentLanguageFirst() {
                                       [&](const auto &entry) { return entry.first == *currentLanguageCode; });
     if (current == languagesDict.cend())
         return;
-    const QPair<QString, QString> entry = *current;
+    const QPair<QString, QString> &entry = *current;
     languagesDict.removeIf([&](const auto &other) { return other.first == entry.first; });
     languagesDict.prepend(entry);
 }

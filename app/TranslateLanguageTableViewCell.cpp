@@ -12,6 +12,6 @@ TranslateLanguageTableViewCell::TranslateLanguageTableViewCell(QWidget *parent)
 TranslateLanguageTableViewCell::~TranslateLanguageTableViewCell() = default;
 
 void TranslateLanguageTableViewCell::configure(const TranslateLanguage &language) {
-    const QString code = language.rawValue();
+    const QString &code = language.rawValue();
     languageLabel->setText(SpeakLanguages::languagesByCode().value(code, code));
 }

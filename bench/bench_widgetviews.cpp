@@ -18,6 +18,7 @@ QString assetPrefix;
 
 View rows(int count) {
     std::vector<LinkedRow> rows;
+    rows.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
         rows.push_back(
             {QStringLiteral("Receipt from the corner shop %1").arg(i),

@@ -103,7 +103,7 @@ int main(int argc, char **argv) {
         "boiled cabbage and old rag mats. At one end of it a coloured poster, too large for indoor "
         "display, had been tacked to the wall.\n");
     QString megabyte;
-    while (megabyte.size() < 1024 * 1024)
+    while (megabyte.size() < qsizetype(1) << 20)
         megabyte += paragraph;
     SpeechSynthesizer reader;
     bool reading = false, silent = false;

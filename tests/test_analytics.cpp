@@ -17,6 +17,7 @@ TEST(Analytics, RecordsNothingBeforeTheConfigurationCallThenOneJsonLineEach) {
         {
             const auto before = EventLog::lines().size();
             Analytics::logEvent(QStringLiteral("too_early"));
+            // NOLINTNEXTLINE(concurrency-mt-unsafe): the death test's own process ends here.
             std::exit(!AppServices::isConfigured() && EventLog::lines().size() == before ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

@@ -364,7 +364,7 @@ TEST(Apertium, AModelBringsOnlyTheFilesItsModesUseWithinTheLimits) {
         qint64 keepFreeBytes;
         const char *words;
     } refused[] = {
-        {"a model over the size limit", 1024 * 1024, 0, "is larger than 1 MB"},
+        {"a model over the size limit", qint64(1) << 20, 0, "is larger than 1 MB"},
         {"a disk without room", qint64(1) << 40, qint64(1) << 60, "not enough free space"},
     };
     for (const auto &c : refused) {

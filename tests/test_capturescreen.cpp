@@ -111,8 +111,8 @@ protected:
 
     void recognize(std::optional<RecognizedText> result) {
         screen->didOutputFrame(*screen->videoCapture, frame(), MediaTime());
-        ASSERT_TRUE(
-            recognizer->answer(std::move(result), result ? std::nullopt : std::optional<QString>("failed")));
+        const std::optional<QString> error = result ? std::nullopt : std::optional<QString>("failed");
+        ASSERT_TRUE(recognizer->answer(std::move(result), error));
         ASSERT_TRUE(MainQueue::runUntil([&] { return !screen->isInference.load(); }));
         screen->drawingView->grab(); // draws, which rebuilds the drawn texts
     }

@@ -133,6 +133,7 @@ TEST(Preferences, ConcurrentWritersFromThreadsAllLand) {
     auto store = freshSuite("threads");
     ASSERT_TRUE(store);
     std::vector<std::thread> threads;
+    threads.reserve(4);
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 100; ++i)
@@ -180,6 +181,7 @@ TEST(Preferences, OpenersOfOneNewStoreAtOnceAllGetTheFile) {
         std::vector<std::shared_ptr<Preferences>> stores(openers);
         std::atomic<int> ready{0};
         std::vector<std::thread> threads;
+        threads.reserve(openers);
         for (int i = 0; i < openers; ++i)
             threads.emplace_back([&, i] {
                 ++ready;

@@ -152,7 +152,7 @@ TEST(SpeechStream, PlayedSamplesAreLetGoAndPositionsStayThoseOfTheUtterance) {
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(stream.append(second.data(), second.size()));
     stream.addWordStart(9 * rate + 500);
-    stream.setPlayed(9 * rate);
+    stream.setPlayed(std::int64_t(9) * rate);
     EXPECT_EQ(stream.heldSamples(), rate) << "only the unplayed second is held";
     EXPECT_EQ(stream.availableSamples(), 10 * rate);
     EXPECT_TRUE(stream.read(0, 100).isEmpty()) << "played samples are gone";

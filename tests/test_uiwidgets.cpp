@@ -158,6 +158,7 @@ TEST(UiTableView, DequeueGivesRegisteredCellsAndReusesThemAfterAReload) {
     table.names.checked = "Beta";
     table.view.reloadData();
     std::vector<ui::TableViewCell *> before;
+    before.reserve(3);
     for (int row = 0; row < 3; ++row)
         before.push_back(table.view.cellForRow({0, row}));
     EXPECT_EQ(before[1]->accessoryType(), ui::TableViewCell::AccessoryType::Checkmark);

@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -168,8 +169,8 @@ std::optional<MediaFileReader::Frame> MediaFileReader::Impl::convert() {
 
     // Fit the whole picture into the frame, centred.
     const double scale = std::min(double(PixelBuffer::kWidth) / width, double(PixelBuffer::kHeight) / height);
-    const int fitWidth = std::clamp(int(width * scale + 0.5), 1, PixelBuffer::kWidth);
-    const int fitHeight = std::clamp(int(height * scale + 0.5), 1, PixelBuffer::kHeight);
+    const int fitWidth = std::clamp(int(std::lround(width * scale)), 1, PixelBuffer::kWidth);
+    const int fitHeight = std::clamp(int(std::lround(height * scale)), 1, PixelBuffer::kHeight);
     scaler.reset(sws_getCachedContext(scaler.release(), width, height, AVPixelFormat(frame->format), fitWidth,
                                       fitHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!scaler) {
@@ -181,7 +182,8 @@ std::optional<MediaFileReader::Frame> MediaFileReader::Impl::convert() {
     image.fill(Qt::black);
     const int left = (PixelBuffer::kWidth - fitWidth) / 2;
     const int top = (PixelBuffer::kHeight - fitHeight) / 2;
-    uint8_t *target[4] = {image.bits() + top * image.bytesPerLine() + left * 4, nullptr, nullptr, nullptr};
+    uint8_t *target[4] = {image.bits() + qsizetype(top) * image.bytesPerLine() + qsizetype(left) * 4, nullptr,
+                          nullptr, nullptr};
     const int targetStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
     sws_scale(scaler.get(), frame->data, frame->linesize, 0, height, target, targetStride);
 

@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -112,7 +112,7 @@ struct WebTransfer {
             if (curl_easy_getinfo(self->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
                 self->body.expected = std::max<curl_off_t>(length, -1);
         }
-        self->stopped = self->body.take(data, qint64(size * count));
+        self->stopped = self->body.take(data, qint64(size) * qint64(count));
         // Anything but the whole piece ends the transfer.
         return self->stopped ? 0 : size * count;
     }
@@ -192,7 +192,7 @@ void readFile(const std::shared_ptr<FileChannel> &channel, const QByteArray &pat
     });
     if (error != 0)
         return;
-    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    QByteArray buffer(qsizetype(256) * 1024, Qt::Uninitialized);
     for (;;) {
         {
             std::unique_lock lock(channel->mutex);
@@ -232,7 +232,7 @@ std::optional<Result> awaitAnswer(FileChannel &channel, const Watch &watch) {
 
 QString fileError(int error) {
     return error == FileChannel::notRegular ? QStringLiteral("not a regular file")
-                                            : QString::fromLocal8Bit(std::strerror(error));
+                                            : QString::fromStdString(std::generic_category().message(error));
 }
 
 } // namespace

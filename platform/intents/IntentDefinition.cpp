@@ -9,11 +9,11 @@ namespace {
 
 QList<IntentDefinition::EnumValue> enumValues(const QJsonArray &enums, const QString &name) {
     QList<IntentDefinition::EnumValue> values;
-    for (const QJsonValue &candidate : enums) {
+    for (const auto &candidate : enums) {
         const QJsonObject definition = candidate.toObject();
         if (definition.value(QLatin1String("name")).toString() != name)
             continue;
-        for (const QJsonValue &value : definition.value(QLatin1String("values")).toArray()) {
+        for (const auto &value : definition.value(QLatin1String("values")).toArray()) {
             const QJsonObject object = value.toObject();
             values.append({object.value(QLatin1String("rawValue")).toInteger(),
                            object.value(QLatin1String("name")).toString(),
@@ -27,7 +27,7 @@ QList<IntentDefinition::EnumValue> enumValues(const QJsonArray &enums, const QSt
 
 std::optional<IntentDefinition> IntentDefinition::read(const QByteArray &json, const QString &className) {
     const QJsonObject root = QJsonDocument::fromJson(json).object();
-    for (const QJsonValue &candidate : root.value(QLatin1String("intents")).toArray()) {
+    for (const auto &candidate : root.value(QLatin1String("intents")).toArray()) {
         const QJsonObject intent = candidate.toObject();
         if (intent.value(QLatin1String("className")).toString() != className)
             continue;
@@ -37,9 +37,9 @@ std::optional<IntentDefinition> IntentDefinition::read(const QByteArray &json, c
         definition.description = intent.value(QLatin1String("description")).toString();
         const QJsonObject response = intent.value(QLatin1String("response")).toObject();
         definition.responseClassName = response.value(QLatin1String("className")).toString();
-        for (const QJsonValue &code : response.value(QLatin1String("codes")).toArray())
+        for (const auto &code : response.value(QLatin1String("codes")).toArray())
             definition.responseCodes.append(code.toObject().value(QLatin1String("rawValue")).toInteger());
-        for (const QJsonValue &value : intent.value(QLatin1String("parameters")).toArray()) {
+        for (const auto &value : intent.value(QLatin1String("parameters")).toArray()) {
             const QJsonObject object = value.toObject();
             Parameter parameter;
             parameter.name = object.value(QLatin1String("name")).toString();

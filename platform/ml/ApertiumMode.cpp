@@ -103,7 +103,7 @@ std::variant<QList<PipelineStage>, QString> stagesOf(const QString &pipeline, co
 
 std::optional<QString> readModeFile(const QString &modeFile) {
     QFile file(modeFile);
-    if (file.size() > 64 * 1024 || !file.open(QIODevice::ReadOnly))
+    if (file.size() > qint64(64) * 1024 || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return QString::fromUtf8(file.readAll());
 }

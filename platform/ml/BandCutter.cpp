@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <numeric>
@@ -91,7 +92,7 @@ Ink findInk(const QImage &gray, int threshold) {
         int above = ink.firstRunOfRow[size_t(y - 1)];
         const int aboveEnd = ink.firstRunOfRow[size_t(y)];
         int here = aboveEnd;
-        const int hereEnd = ink.firstRunOfRow[size_t(y + 1)];
+        const int hereEnd = ink.firstRunOfRow[size_t(y) + 1];
         while (above < aboveEnd && here < hereEnd) {
             const Run &a = ink.runs[size_t(above)];
             const Run &h = ink.runs[size_t(here)];
@@ -192,7 +193,7 @@ int priceRows(std::vector<TextRow> &rows) {
     const int thinnest = std::max(3, typical / 3);
     std::erase_if(rows, [&](const TextRow &row) { return row.bottom - row.top + 1 < thinnest; });
     for (TextRow &row : rows) {
-        const int lines = std::max(1, int(double(row.bottom - row.top + 1) / typical + 0.5));
+        const int lines = std::max(1, int(std::lround(double(row.bottom - row.top + 1) / typical)));
         row.cost = long(row.right - row.left + 1) * lines;
     }
     return typical;

@@ -25,13 +25,13 @@ std::optional<QString> parseEntry(const QString &code, const QJsonValue &value, 
     if (!value.isObject())
         return invalid(QStringLiteral("is not an object"));
     const QJsonObject object = value.toObject();
-    for (const QJsonValue &mode : object.value(u"modes").toArray()) {
+    for (const auto &mode : object.value(u"modes").toArray()) {
         if (!ModelIndex::isModeName(mode.toString()))
             return invalid(QStringLiteral("names an invalid mode"));
         entry.modes.append(mode.toString());
     }
     static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
-    for (const QJsonValue &fileValue : object.value(u"files").toArray()) {
+    for (const auto &fileValue : object.value(u"files").toArray()) {
         const QJsonObject file = fileValue.toObject();
         const QString path = file.value(u"path").toString();
         const QString sha256 = file.value(u"sha256").toString().toLower();

@@ -9,7 +9,8 @@
 namespace {
 
 // A mode file is a short pipeline; the engine's mode reader takes no more.
-constexpr qint64 maximumModeFileBytes = 64 * 1024;
+constexpr qint64 maximumModeFileBytes = qint64(64) * 1024;
+constexpr qint64 megabyte = qint64(1) << 20;
 
 QString modeFilePath(const QString &mode) {
     return QStringLiteral("modes/%1.mode").arg(mode);
@@ -74,12 +75,12 @@ std::optional<QString> ModelInstaller::install(const ModelStore &store, const Mo
     if (total > limits.maximumModelBytes)
         return QStringLiteral("The model for \"%1\" is larger than %2 MB.")
             .arg(code)
-            .arg(limits.maximumModelBytes / (1024 * 1024));
+            .arg(limits.maximumModelBytes / megabyte);
     const qint64 available = QStorageInfo(incoming.path()).bytesAvailable();
     if (available >= 0 && available - total < limits.keepFreeBytes)
         return QStringLiteral("There is not enough free space for the model for \"%1\" (%2 MB).")
             .arg(code)
-            .arg((total + 1024 * 1024 - 1) / (1024 * 1024));
+            .arg((total + megabyte - 1) / megabyte);
 
     qint64 done = 0;
     for (qsizetype i = 0; i < used.size(); ++i) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr qint64 maximumIndexBytes = 4 * 1024 * 1024;
+constexpr qint64 maximumIndexBytes = qint64(4) << 20;
 
 // Raised by each cancellation; a repository made before it sees it changed.
 std::atomic<int> cancellations = 0;

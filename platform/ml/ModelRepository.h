@@ -28,10 +28,10 @@ public:
         // Every transfer ends by a deadline, so that a source that trickles cannot hold a download
         // open: this allowance, and the time its size takes at the floor rate.
         std::chrono::milliseconds deadlineAllowance{60000};
-        qint64 floorBytesPerSecond = 16 * 1024;
+        qint64 floorBytesPerSecond = qint64(16) << 10;
         // The most one model may bring, and the room an installation leaves free on the disk.
         qint64 maximumModelBytes = qint64(1) << 30;
-        qint64 keepFreeBytes = 256 * 1024 * 1024;
+        qint64 keepFreeBytes = qint64(256) << 20;
 
         std::chrono::milliseconds deadline(qint64 bytes) const;
     };

@@ -61,7 +61,7 @@ PixPtr grayPix(const QImage &image) {
     const int wordsPerLine = pixGetWpl(pix.get());
     for (int y = 0; y < gray.height(); ++y) {
         const uchar *source = gray.constScanLine(y);
-        l_uint32 *line = data + y * wordsPerLine;
+        l_uint32 *line = data + std::ptrdiff_t(y) * wordsPerLine;
         for (int x = 0; x < gray.width(); ++x)
             SET_DATA_BYTE(line, x, source[x]);
     }
@@ -73,7 +73,7 @@ QImage grayImage(Pix *pix) {
     const l_uint32 *data = pixGetData(pix);
     const int wordsPerLine = pixGetWpl(pix);
     for (int y = 0; y < image.height(); ++y) {
-        const l_uint32 *line = data + y * wordsPerLine;
+        const l_uint32 *line = data + std::ptrdiff_t(y) * wordsPerLine;
         uchar *target = image.scanLine(y);
         for (int x = 0; x < image.width(); ++x)
             target[x] = uchar(GET_DATA_BYTE(line, x));

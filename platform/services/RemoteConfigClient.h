@@ -10,7 +10,7 @@ class Preferences;
 // How long a fetch may take and how large the delivered configuration may be.
 struct RemoteConfigLimits {
     std::chrono::milliseconds timeout{15000};
-    qint64 maximumBytes = 1024 * 1024;
+    qint64 maximumBytes = qint64(1) << 20;
 };
 
 // What a failed fetch reports as its error's code (domain "lumquist.remoteconfig").

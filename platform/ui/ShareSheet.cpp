@@ -89,13 +89,14 @@ bool ShareSheet::eventFilter(QObject *watched, QEvent *event) {
     if (watched == view()) {
         if (event->type() == QEvent::Resize)
             placePanel();
-        else if (event->type() == QEvent::KeyPress &&
-                 static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        // Escape, or a click beside the sheet, closes it.
+        const bool escape =
+            event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+        const bool clickBeside =
+            event->type() == QEvent::MouseButtonPress &&
+            !panel->geometry().contains(static_cast<QMouseEvent *>(event)->position().toPoint());
+        if (escape || clickBeside) {
             cancel();
-            return true;
-        } else if (event->type() == QEvent::MouseButtonPress &&
-                   !panel->geometry().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
-            cancel(); // a click beside the sheet closes it
             return true;
         }
     }

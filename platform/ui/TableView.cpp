@@ -39,7 +39,7 @@ void TableView::setDataSource(TableViewDataSource *source) {
 }
 
 void TableView::registerCell(const QString &identifier, CellFactory factory) {
-    factories.insert(identifier, std::move(factory));
+    factories[identifier] = std::move(factory);
 }
 
 std::unique_ptr<TableViewCell> TableView::dequeueReusableCell(const QString &identifier) {

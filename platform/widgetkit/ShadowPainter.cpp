@@ -49,7 +49,7 @@ void blurRows(uchar *bits, int width, int height, qsizetype stride, int radius, 
             if (x - radius >= 0)
                 sum -= line[size_t(x - radius)];
             if (x + radius + 1 < width)
-                sum += line[size_t(x + radius + 1)];
+                sum += line[size_t(x) + size_t(radius) + 1];
         }
         std::swap(line, previous);
     }

@@ -25,7 +25,7 @@ QString flag(bool value) {
 
 // A value whose bytes all equal `fill`: a reader that sees mixed bytes saw a torn write.
 QByteArray uniformValue(int fill) {
-    return QByteArray(256 * 1024, char(fill));
+    return QByteArray(qsizetype(256) * 1024, char(fill));
 }
 
 int run(const QStringList &args) {

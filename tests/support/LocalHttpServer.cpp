@@ -45,7 +45,7 @@ QString LocalHttpServer::url(const QString &path) const {
 }
 
 void LocalHttpServer::respond(const QString &path, Response response) {
-    responses.insert(path, std::move(response));
+    responses[path] = std::move(response);
 }
 
 int LocalHttpServer::requests(const QString &path) const {
