@@ -125,9 +125,10 @@ void LanguageSelectViewController::moveCurrentLanguageFirst() {
                                       [&](const auto &entry) { return entry.first == *currentLanguageCode; });
     if (current == languagesDict.cend())
         return;
-    const QPair<QString, QString> &entry = *current;
+    // A copy: removing the entry from the list would leave a reference to it dangling.
+    QPair<QString, QString> entry = *current;
     languagesDict.removeIf([&](const auto &other) { return other.first == entry.first; });
-    languagesDict.prepend(entry);
+    languagesDict.prepend(std::move(entry));
 }
 
 void LanguageSelectViewController::setUpLanguageTable() {
