@@ -88,8 +88,10 @@ int run(const QStringList &args) {
         return 0;
     }
     if (command == QLatin1String("quit-while-speaking")) {
-        // Quits in the middle of a long text, spoken by a synthesizer that nothing destroys.
-        auto *speaking = new SpeechSynthesizer(nullptr, SpeechSynthesizer::Output::NoDevice);
+        // Quits in the middle of a long text, spoken by a synthesizer that nothing destroys. Held
+        // by a static so that it stays reachable: alive at exit on purpose, not leaked.
+        static SpeechSynthesizer *const speaking =
+            new SpeechSynthesizer(nullptr, SpeechSynthesizer::Output::NoDevice);
         QObject::connect(speaking, &SpeechSynthesizer::didStart, &QCoreApplication::quit);
         speaking->speak(
             SpeechUtterance(QStringLiteral("A sentence that takes a while to say. ").repeated(1000)));
