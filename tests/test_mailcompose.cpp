@@ -48,3 +48,20 @@ TEST(MailCompose, WhetherMailCanBeSentIsAnsweredLaterOnTheMainThread) {
     EXPECT_EQ(answeredOn, QThread::currentThreadId());
     EXPECT_EQ(*answer, !ui::DesktopHandlers::handlerFor(QStringLiteral("mailto")).isEmpty());
 }
+
+// Without a program named for web links, the desktop's opener still uses the browser the user
+// chose: such a link is not reported as unopenable.
+TEST(DesktopHandlers, TheBrowserTheUserChoseOpensWebLinks) {
+    const bool hadBrowser = qEnvironmentVariableIsSet("BROWSER");
+    const QByteArray browser = qgetenv("BROWSER");
+    qputenv("BROWSER", "true");
+    std::optional<bool> web;
+    ui::DesktopHandlers::find(QStringLiteral("https"), [&](bool found) { web = found; });
+    const bool answered = MainQueue::runUntil([&] { return web.has_value(); });
+    if (hadBrowser)
+        qputenv("BROWSER", browser);
+    else
+        qunsetenv("BROWSER");
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(*web);
+}

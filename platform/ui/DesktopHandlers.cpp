@@ -4,6 +4,7 @@
 
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QStandardPaths>
 
 Q_LOGGING_CATEGORY(lcDesktopHandlers, "lumquist.ui.handlers")
 
@@ -11,7 +12,17 @@ namespace ui {
 
 namespace {
 constexpr int lookupTimeoutMs = 3000;
+
+// With no program named for web links, the desktop's opener still tries the browser the user or
+// the system chose: $BROWSER, then the x-www-browser and www-browser alternatives.
+bool hasFallbackBrowser(const QString &scheme) {
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return false;
+    return !qEnvironmentVariableIsEmpty("BROWSER") ||
+           !QStandardPaths::findExecutable(QStringLiteral("x-www-browser")).isEmpty() ||
+           !QStandardPaths::findExecutable(QStringLiteral("www-browser")).isEmpty();
 }
+} // namespace
 
 QString DesktopHandlers::handlerFor(const QString &scheme) {
     // Asked of xdg-mime directly, no shell between.
@@ -32,7 +43,7 @@ QString DesktopHandlers::handlerFor(const QString &scheme) {
 void DesktopHandlers::find(const QString &scheme, std::function<void(bool found)> answer) {
     DispatchQueue::global(QualityOfService::UserInitiated)
         .async([scheme, answer = std::move(answer)]() mutable {
-            const bool found = !handlerFor(scheme).isEmpty();
+            const bool found = !handlerFor(scheme).isEmpty() || hasFallbackBrowser(scheme);
             DispatchQueue::main().async([answer = std::move(answer), found] { answer(found); });
         });
 }

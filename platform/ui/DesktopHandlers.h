@@ -10,7 +10,7 @@ namespace ui {
 class DesktopHandlers {
 public:
     // Asks off the main thread (the desktop may take seconds to answer); `answer` hears on the main
-    // queue whether the desktop names a program.
+    // queue whether the desktop names a program, or for web links has a fallback browser.
     static void find(const QString &scheme, std::function<void(bool found)> answer);
     // The desktop's program for the scheme (its desktop file's name), empty for none. Blocks for
     // up to a few seconds: never on the main thread.
