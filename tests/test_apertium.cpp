@@ -7,6 +7,7 @@
 #include "ModelIndex.h"
 #include "ModelStore.h"
 #include "OnDeviceTranslationKit.h"
+#include "TestEnvironment.h"
 #include "TranslationChain.h"
 
 #include <QCryptographicHash>
@@ -25,6 +26,8 @@
 #include <thread>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 const QString installedData = QStringLiteral("/usr/share/apertium");
 
@@ -94,6 +97,40 @@ struct Repository {
     }
 
     QTemporaryDir folder;
+    ModelIndex index;
+};
+
+// A model of the test's own making for "es": one mode whose stages read the given data files, the
+// files' contents, and the index that lists them, to serve from a folder or a local server.
+struct MadeModel {
+    explicit MadeModel(const QList<std::pair<QString, QByteArray>> &data) {
+        QStringList stages;
+        for (const auto &[name, content] : data) {
+            const QString path = QStringLiteral("apertium-eng-spa/") + name;
+            stages.append(QStringLiteral("lt-proc '/usr/share/apertium/%1'").arg(path));
+            files.append({path, content});
+        }
+        files.prepend({QStringLiteral("modes/eng-spa.mode"), stages.join(QStringLiteral(" | ")).toUtf8() + '\n'});
+        ModelEntry entry{{QStringLiteral("eng-spa")}, {}};
+        for (const auto &[path, content] : std::as_const(files))
+            entry.files.append(
+                {path, content.size(), QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()});
+        index.models.insert(QStringLiteral("es"), entry);
+    }
+
+    // Writes the files and the index into `folder`; answers its address.
+    QString writeTo(const QString &folder) const {
+        for (const auto &[path, content] : files) {
+            QDir().mkpath(QFileInfo(folder + u'/' + path).path());
+            QFile file(folder + u'/' + path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size()) << path.toStdString();
+        }
+        QFile file(folder + QStringLiteral("/index.json"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(index.toJson()) > 0);
+        return QUrl::fromLocalFile(folder).toString();
+    }
+
+    QList<std::pair<QString, QByteArray>> files;
     ModelIndex index;
 };
 
@@ -384,6 +421,106 @@ TEST(Apertium, AModelBringsOnlyTheFilesItsModesUseWithinTheLimits) {
     EXPECT_FALSE(QFileInfo::exists(kit.store.filePath(QStringLiteral("es/unused"))));
     EXPECT_EQ(kit.translate(QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("The cat")).text,
               QStringLiteral("El gato"));
+}
+
+TEST(Apertium, AFileThatCannotBeWrittenWholeFailsTheInstallation) {
+    // A data file larger than what the disk takes, small enough to sit in a write buffer until the
+    // file is closed; the mode file fits.
+    const QByteArray data(10000, 'd');
+    QTemporaryDir repository;
+    const QString url = MadeModel({{QStringLiteral("eng-spa.automorf.bin"), data}}).writeTo(repository.path());
+    for (const int limit : {4096, 0}) {
+        QTemporaryDir store;
+        const QString answer = QString::fromUtf8(TestEnvironment::runHelper(
+            {QStringLiteral("install-model"), store.path(), url, QStringLiteral("es"), QString::number(limit)}));
+        const QStringList entries =
+            QDir(store.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (limit == 0) { // the same model installs where the disk takes it
+            EXPECT_EQ(answer, QStringLiteral("installed\n"));
+            EXPECT_EQ(entries, QStringList{QStringLiteral("es")});
+            EXPECT_EQ(QFileInfo(store.filePath(QStringLiteral("es/apertium-eng-spa/eng-spa.automorf.bin"))).size(),
+                      data.size());
+            continue;
+        }
+        EXPECT_TRUE(answer.contains(QStringLiteral("eng-spa.automorf.bin"))) << answer.toStdString();
+        EXPECT_FALSE(answer.startsWith(QStringLiteral("installed"))) << answer.toStdString();
+        EXPECT_TRUE(entries.isEmpty()) << entries.join(u' ').toStdString();
+    }
+}
+
+TEST(Apertium, ModeFilesCountTowardsTheLimitsBeforeAnyIsFetched) {
+    // 64 mode files of 64 KiB, "eng-spa" and 63 others: 4 MiB before any data file.
+    const QByteArray mode(qint64(64) << 10, ' ');
+    ModelEntry entry;
+    for (char a = 'a'; a < 'e'; ++a) {
+        for (char b = 'a'; b < 'q'; ++b) {
+            const QString name = a == 'a' && b == 'a' ? QStringLiteral("eng-spa")
+                                                      : QStringLiteral("eng-%1%2").arg(QLatin1Char(a)).arg(QLatin1Char(b));
+            entry.modes.append(name);
+            entry.files.append({QStringLiteral("modes/%1.mode").arg(name), mode.size(),
+                                QCryptographicHash::hash(mode, QCryptographicHash::Sha256).toHex()});
+        }
+    }
+    ModelIndex index;
+    index.models.insert(QStringLiteral("es"), entry);
+    LocalHttpServer server;
+    server.respond(QStringLiteral("/models/index.json"), {200, index.toJson()});
+    for (const ModelFile &file : std::as_const(entry.files))
+        server.respond(QStringLiteral("/models/") + file.path, {200, mode});
+
+    const struct {
+        const char *name;
+        qint64 maximumModelBytes;
+        qint64 keepFreeBytes;
+        const char *words;
+    } cases[] = {
+        {"a model over the size limit", 1'000'000, 0, "is larger than"},
+        {"a disk without room", qint64(1) << 40, qint64(1) << 60, "not enough free space"},
+    };
+    for (const auto &c : cases) {
+        ModelRepository::Limits limits;
+        limits.maximumModelBytes = c.maximumModelBytes;
+        limits.keepFreeBytes = c.keepFreeBytes;
+        Kit kit(server.url(QStringLiteral("/models/")), limits);
+        const std::optional<QString> error = kit.download(QStringLiteral("en"), QStringLiteral("es"));
+        ASSERT_NE(error, std::nullopt) << c.name;
+        EXPECT_TRUE(error->contains(QLatin1String(c.words))) << c.name << ": " << error->toStdString();
+        EXPECT_TRUE(kit.storeEntries().isEmpty()) << c.name;
+        for (const ModelFile &file : std::as_const(entry.files))
+            EXPECT_EQ(server.requests(QStringLiteral("/models/") + file.path), 0) << c.name << " " << file.path.toStdString();
+    }
+}
+
+TEST(Apertium, OneDeadlineForTheWholeDownload) {
+    // Three data files, each in well under the download's time, all three not.
+    QList<std::pair<QString, QByteArray>> data;
+    for (const char *name : {"a.bin", "b.bin", "c.bin"})
+        data.append({QString::fromLatin1(name), QByteArray("12345678")});
+    const MadeModel model(data);
+    LocalHttpServer server;
+    server.respond(QStringLiteral("/models/index.json"), {200, model.index.toJson()});
+    for (const auto &[path, content] : model.files)
+        server.respond(QStringLiteral("/models/") + path,
+                       {200, content, true, path.endsWith(u".mode") ? 0ms : 100ms});
+    ModelRepository::Limits limits;
+    limits.deadlineAllowance = 1500ms;
+    limits.floorBytesPerSecond = qint64(1) << 30;
+    Kit kit(server.url(QStringLiteral("/models/")), limits);
+    const std::optional<QString> error = kit.download(QStringLiteral("en"), QStringLiteral("es"));
+    ASSERT_NE(error, std::nullopt);
+    EXPECT_TRUE(error->contains(QStringLiteral("longer than 1500 ms"))) << error->toStdString();
+    EXPECT_TRUE(kit.storeEntries().isEmpty()) << kit.storeEntries().join(u' ').toStdString();
+
+    // The index, whose size no one states, gets the allowance alone (not the time of the most an
+    // index may hold).
+    LocalHttpServer slow;
+    slow.respond(QStringLiteral("/models/index.json"), {200, R"({"version": 1, "models": {}})", true, 100ms});
+    limits.deadlineAllowance = 1000ms;
+    limits.floorBytesPerSecond = qint64(16) << 10;
+    Kit slowKit(slow.url(QStringLiteral("/models/")), limits);
+    const std::optional<QString> indexError = slowKit.download(QStringLiteral("en"), QStringLiteral("es"));
+    ASSERT_NE(indexError, std::nullopt);
+    EXPECT_TRUE(indexError->contains(QStringLiteral("longer than 1000 ms"))) << indexError->toStdString();
 }
 
 TEST(ModelStore, SweepsWhatAnInstallationOrRemovalCutShortLeftBehind) {

@@ -3,8 +3,11 @@
 #include "ApertiumMode.h"
 
 #include <QDir>
+#include <QSet>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+
+#include <chrono>
 
 namespace {
 
@@ -36,23 +39,46 @@ std::optional<QString> ModelInstaller::install(const ModelStore &store, const Mo
             return QStringLiteral("The model file \"%1\" lies outside its folder.").arg(file.path);
         listed.insert(file.path, file);
     }
-    // The mode files first: they name the files the model uses, and only those are fetched.
-    QList<ModelFile> used;
-    const auto isUsed = [&used](const QString &path) {
-        return std::any_of(used.cbegin(), used.cend(),
-                           [&](const ModelFile &file) { return file.path == path; });
+    const ModelRepository::Limits &limits = repository.limits();
+    // Whether the model's files, as listed, fit within the limits on a model and the disk.
+    const auto checkRoom = [&](qint64 total) -> std::optional<QString> {
+        if (total > limits.maximumModelBytes)
+            return QStringLiteral("The model for \"%1\" is larger than %2 MB.")
+                .arg(code)
+                .arg(limits.maximumModelBytes / megabyte);
+        const qint64 available = QStorageInfo(incoming.path()).bytesAvailable();
+        if (available >= 0 && available - total < limits.keepFreeBytes)
+            return QStringLiteral("There is not enough free space for the model for \"%1\" (%2 MB).")
+                .arg(code)
+                .arg((total + megabyte - 1) / megabyte);
+        return std::nullopt;
     };
+
+    // The mode files first: they name the files the model uses, and only those are fetched. Their
+    // listed sizes are checked before any is fetched.
+    QList<ModelFile> used;
+    QSet<QString> usedPaths;
+    qint64 total = 0;
     for (const QString &mode : entry.modes) {
         const auto found = listed.constFind(modeFilePath(mode));
         if (found == listed.cend())
             return QStringLiteral("The model for \"%1\" lacks the file of its mode \"%2\".").arg(code, mode);
-        if (isUsed(found->path))
+        if (usedPaths.contains(found->path))
             continue;
         if (found->size > maximumModeFileBytes)
             return QStringLiteral("The mode file \"%1\" is too large.").arg(found->path);
-        if (std::optional<QString> error = repository.fetchFile(*found, incoming.filePath(found->path)))
-            return error;
+        usedPaths.insert(found->path);
         used.append(*found);
+        total += found->size;
+    }
+    if (std::optional<QString> problem = checkRoom(total))
+        return problem;
+    // One deadline for the whole download, growing with what it is known to bring.
+    const auto start = std::chrono::steady_clock::now();
+    for (const ModelFile &file : std::as_const(used)) {
+        if (std::optional<QString> error = repository.fetchFile(file, incoming.filePath(file.path),
+                                                                {start, limits.deadline(total)}))
+            return error;
     }
     const qsizetype fetched = used.size();
     for (const QString &mode : entry.modes) {
@@ -63,31 +89,23 @@ std::optional<QString> ModelInstaller::install(const ModelStore &store, const Mo
             const auto found = listed.constFind(path);
             if (found == listed.cend())
                 return QStringLiteral("The model for \"%1\" lacks the file \"%2\".").arg(code, path);
-            if (!isUsed(path))
-                used.append(*found);
+            if (usedPaths.contains(path))
+                continue;
+            usedPaths.insert(path);
+            used.append(*found);
+            total += found->size;
         }
     }
+    if (std::optional<QString> problem = checkRoom(total))
+        return problem;
 
-    qint64 total = 0;
-    for (const ModelFile &file : std::as_const(used))
-        total += file.size;
-    const ModelRepository::Limits &limits = repository.limits();
-    if (total > limits.maximumModelBytes)
-        return QStringLiteral("The model for \"%1\" is larger than %2 MB.")
-            .arg(code)
-            .arg(limits.maximumModelBytes / megabyte);
-    const qint64 available = QStorageInfo(incoming.path()).bytesAvailable();
-    if (available >= 0 && available - total < limits.keepFreeBytes)
-        return QStringLiteral("There is not enough free space for the model for \"%1\" (%2 MB).")
-            .arg(code)
-            .arg((total + megabyte - 1) / megabyte);
-
+    const ModelRepository::Deadline deadline{start, limits.deadline(total)};
     qint64 done = 0;
     for (qsizetype i = 0; i < used.size(); ++i) {
         const ModelFile &file = used.at(i);
         if (i >= fetched) {
             const std::optional<QString> error =
-                repository.fetchFile(file, incoming.filePath(file.path), [&](qint64 received) {
+                repository.fetchFile(file, incoming.filePath(file.path), deadline, [&](qint64 received) {
                     if (progress)
                         progress(done + received, total);
                 });

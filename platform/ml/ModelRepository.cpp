@@ -6,8 +6,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <atomic>
@@ -30,17 +30,27 @@ std::chrono::milliseconds ModelRepository::Limits::deadline(qint64 bytes) const 
            std::chrono::milliseconds(bytes * 1000 / std::max<qint64>(floorBytesPerSecond, 1));
 }
 
-std::optional<QString> ModelRepository::transfer(const QUrl &url, qint64 maximumBytes,
+std::optional<QString> ModelRepository::transfer(const QUrl &url, qint64 maximumBytes, const Deadline &deadline,
                                                  const std::function<bool(QByteArrayView)> &receive) const {
-    const URLTransfer transfer(
-        url.toEncoded(),
-        {maximumBytes, limitValues.connectTimeout, limitValues.stallTimeout,
-         limitValues.deadline(maximumBytes)},
-        {receive, {}, [this] { return cancellations.load() != cancellationsAtStart; }});
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = deadline.start + deadline.length;
+    const auto fail = [&url](const QString &why) {
+        return QStringLiteral("Cannot fetch \"%1\": %2").arg(url.toDisplayString(), why);
+    };
+    const QString expired = QStringLiteral("the download took longer than %1 ms").arg(deadline.length.count());
+    // A transfer's zero deadline would mean none.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+    if (left <= std::chrono::milliseconds::zero())
+        return fail(expired);
+    const URLTransfer transfer(url.toEncoded(),
+                               {maximumBytes, limitValues.connectTimeout, limitValues.stallTimeout, left},
+                               {receive, {}, [this] { return cancellations.load() != cancellationsAtStart; }});
     const URLTransfer::Result result = transfer.perform();
     if (result.outcome == URLTransfer::Outcome::Done)
         return std::nullopt;
-    return QStringLiteral("Cannot fetch \"%1\": %2").arg(url.toDisplayString(), result.error);
+    if (result.outcome == URLTransfer::Outcome::TimedOut && Clock::now() >= end)
+        return fail(expired);
+    return fail(result.error);
 }
 
 QString ModelRepository::configuredURL() {
@@ -61,7 +71,10 @@ std::optional<ModelFile> ModelRepository::describe(const QString &folder, const 
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 size = 0;
     const std::optional<QString> error = transfer(QUrl::fromLocalFile(folder + u'/' + path),
-                                                  ModelIndex::maximumFileBytes, [&](QByteArrayView data) {
+                                                  ModelIndex::maximumFileBytes,
+                                                  {std::chrono::steady_clock::now(),
+                                                   limitValues.deadline(ModelIndex::maximumFileBytes)},
+                                                  [&](QByteArrayView data) {
                                                       hash.addData(data);
                                                       size += data.size();
                                                       return true;
@@ -85,7 +98,9 @@ std::variant<ModelIndex, QString> ModelRepository::fetchIndex() const {
     }
     QByteArray json;
     const std::optional<QString> error = transfer(base.resolved(QUrl(QStringLiteral("index.json"))),
-                                                  maximumIndexBytes, [&json](QByteArrayView data) {
+                                                  maximumIndexBytes,
+                                                  {std::chrono::steady_clock::now(), limitValues.deadlineAllowance},
+                                                  [&json](QByteArrayView data) {
                                                       json.append(data);
                                                       return true;
                                                   });
@@ -95,32 +110,47 @@ std::variant<ModelIndex, QString> ModelRepository::fetchIndex() const {
 }
 
 std::optional<QString> ModelRepository::fetchFile(const ModelFile &file, const QString &destination,
+                                                  const Deadline &deadline,
                                                   const std::function<void(qint64)> &received) const {
     if (!ModelIndex::isSafeRelativePath(file.path))
         return QStringLiteral("The model file \"%1\" lies outside its folder.").arg(file.path);
+    const auto unwritten = [&file](const QString &why) {
+        return QStringLiteral("Cannot write the model file \"%1\": %2").arg(file.path, why);
+    };
     QDir().mkpath(QFileInfo(destination).path());
-    QFile output(destination);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QStringLiteral("Cannot write \"%1\".").arg(destination);
+    // Unbuffered, so that a write that fails says so at once rather than when the file is closed;
+    // the file appears at `destination` only once committed whole.
+    QSaveFile output(destination);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return unwritten(output.errorString());
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 count = 0;
+    std::optional<QString> writeError;
     std::optional<QString> error =
-        transfer(base.resolved(QUrl(file.path)), file.size, [&](QByteArrayView data) {
-            count += data.size();
-            hash.addData(data);
-            if (received)
-                received(count);
-            return output.write(data.data(), data.size()) == data.size();
+        transfer(base.resolved(QUrl(file.path)), file.size, deadline, [&](QByteArrayView data) {
+            // The size and the sum count what was written, not what arrived.
+            const qint64 written = output.write(data.data(), data.size());
+            if (written > 0) {
+                count += written;
+                hash.addData(data.first(written));
+                if (received)
+                    received(count);
+            }
+            if (written == data.size())
+                return true;
+            writeError = unwritten(output.errorString());
+            return false;
         });
-    output.close();
-    if (!error && count != file.size)
+    if (writeError)
+        error = writeError;
+    else if (!error && count != file.size)
         error = QStringLiteral("The model file \"%1\" arrived with %2 of its %3 bytes.")
                     .arg(file.path)
                     .arg(count)
                     .arg(file.size);
     else if (!error && hash.result().toHex() != file.sha256)
         error = QStringLiteral("The model file \"%1\" does not match its checksum.").arg(file.path);
-    if (error)
-        QFile::remove(destination);
+    else if (!error && !output.commit())
+        error = unwritten(output.errorString());
     return error;
 }

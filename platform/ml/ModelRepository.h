@@ -25,8 +25,9 @@ public:
         std::chrono::milliseconds connectTimeout{15000};
         // A transfer that moves no byte for this long has stalled and fails.
         std::chrono::milliseconds stallTimeout{30000};
-        // Every transfer ends by a deadline, so that a source that trickles cannot hold a download
-        // open: this allowance, and the time its size takes at the floor rate.
+        // Every download ends by a deadline, so that a source that trickles cannot hold it open:
+        // this allowance, and the time its listed size takes at the floor rate. The index, whose
+        // size no one states, gets the allowance alone.
         std::chrono::milliseconds deadlineAllowance{60000};
         qint64 floorBytesPerSecond = qint64(16) << 10;
         // The most one model may bring, and the room an installation leaves free on the disk.
@@ -36,6 +37,13 @@ public:
         std::chrono::milliseconds deadline(qint64 bytes) const;
     };
 
+    // The time one download may take, however many files it fetches: from its start, for as long
+    // as its limits allow.
+    struct Deadline {
+        std::chrono::steady_clock::time_point start;
+        std::chrono::milliseconds length;
+    };
+
     explicit ModelRepository(const QString &url, Limits limits);
     explicit ModelRepository(const QString &url);
 
@@ -43,9 +51,11 @@ public:
 
     std::variant<ModelIndex, QString> fetchIndex() const;
 
-    // Fetches one listed file into `destination`; fails (and removes it) unless it arrives whole,
-    // with the listed size and SHA-256 sum. `received` hears the bytes of this file so far.
-    std::optional<QString> fetchFile(const ModelFile &file, const QString &destination,
+    // Fetches one listed file into `destination`, a part of a download that ends by `deadline`;
+    // fails (and leaves no file there) unless it is written whole, every write and the file's
+    // closing checked, with the listed size and SHA-256 sum of what was written. `received` hears
+    // the bytes of this file written so far.
+    std::optional<QString> fetchFile(const ModelFile &file, const QString &destination, const Deadline &deadline,
                                      const std::function<void(qint64 received)> &received = {}) const;
 
     // Ends every transfer of the repositories made so far, as failed (the app is quitting);
@@ -55,7 +65,7 @@ public:
 private:
     // A local file's size and sum, read as any file of the repository is.
     std::optional<ModelFile> describe(const QString &folder, const QString &path) const;
-    std::optional<QString> transfer(const QUrl &url, qint64 maximumBytes,
+    std::optional<QString> transfer(const QUrl &url, qint64 maximumBytes, const Deadline &deadline,
                                     const std::function<bool(QByteArrayView)> &receive) const;
 
     QUrl base;

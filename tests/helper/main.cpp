@@ -1,4 +1,5 @@
 // A second process for the tests. Each command prints what the test checks, one item a line.
+#include "ModelInstaller.h"
 #include "Persistence.h"
 #include "Preferences.h"
 #include "SpeechSynthesizer.h"
@@ -11,6 +12,9 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -98,6 +102,30 @@ int run(const QStringList &args) {
         QTimer::singleShot(20000, &QCoreApplication::quit);
         QCoreApplication::exec();
         print(flag(speaking->isSpeaking()));
+        return 0;
+    }
+    if (command == QLatin1String("install-model")) {
+        // install-model STORE REPOSITORY CODE BYTES: installs one model with no file of this process
+        // able to grow past BYTES (0: no limit), as on a disk that fills up; prints "installed" or
+        // the error
+        if (const rlim_t bytes = args.value(4).toULongLong(); bytes > 0) {
+            std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead
+            const rlimit limit{bytes, bytes};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return 2;
+        }
+        const ModelRepository repository(args.value(2));
+        auto index = repository.fetchIndex();
+        if (const QString *problem = std::get_if<QString>(&index)) {
+            print(*problem);
+            return 0;
+        }
+        const std::optional<ModelEntry> entry = std::get<ModelIndex>(index).model(args.value(3));
+        if (!entry)
+            return 3;
+        const std::optional<QString> error =
+            ModelInstaller::install(ModelStore(args.value(1)), repository, args.value(3), *entry);
+        print(error.value_or(QStringLiteral("installed")));
         return 0;
     }
     if (command == QLatin1String("reload")) {
