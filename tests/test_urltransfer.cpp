@@ -134,6 +134,7 @@ TEST(URLTransfer, WebLimitsHoldWhateverTheServerDoes) {
         {"/broken", {1000, 1h, 1h, 1h}, Outcome::HTTPStatus, 500},
         {"/missing", {1000, 1h, 1h, 1h}, Outcome::HTTPStatus, 404},
         {"/hang", {1000, 1h, 300ms, 1h}, Outcome::Stalled, 0},
+        {"/hang", {1000, 1h, 1h, 300ms}, Outcome::TimedOut, 0},
         {"/trickle", {1000, 1h, 2s, 1s}, Outcome::TimedOut, 200},
     };
     for (const auto &c : cases) {
@@ -157,4 +158,35 @@ TEST(URLTransfer, CancellingEndsATransferUnderWay) {
     ASSERT_TRUE(MainQueue::runUntil([&] { return server.requests(QStringLiteral("/hang")) == 1; }));
     cancel->store(true);
     EXPECT_EQ(MainQueue::await(std::move(done), 20s).result.outcome, Outcome::Cancelled);
+}
+
+TEST(URLTransfer, ARefusedRedirectIsSaidToBeOne) {
+    LocalHttpServer server;
+    server.respond(QStringLiteral("/to-file"), {302, {}, true, 0ms, "Location: file:///etc/hostname\r\n"});
+    server.respond(QStringLiteral("/to-ftp"), {301, {}, true, 0ms, "Location: ftp://127.0.0.1/x\r\n"});
+    server.respond(QStringLiteral("/loop"), {302, {}, true, 0ms, "Location: /loop\r\n"});
+    server.respond(QStringLiteral("/to-ok"), {302, {}, true, 0ms, "Location: /ok\r\n"});
+    server.respond(QStringLiteral("/ok"), {200, "0123456789"});
+    server.respond(QStringLiteral("/nowhere"), {302, "moved, but not said where"});
+
+    const struct {
+        const char *path;
+        Outcome outcome;
+        long status;
+        const char *words;
+    } cases[] = {
+        {"/to-file", Outcome::Unsupported, 302, "the redirect was refused"},
+        {"/to-ftp", Outcome::Unsupported, 301, "the redirect was refused"},
+        {"/loop", Outcome::Failed, 302, "the redirect was refused"},
+        {"/to-ok", Outcome::Done, 200, ""},
+        // Nothing refused: the answer is the status.
+        {"/nowhere", Outcome::HTTPStatus, 302, "HTTP status 302"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        const Transferred got = transfer(server.url(QString::fromLatin1(c.path)), {1000, 1h, 1h, 1h});
+        EXPECT_EQ(got.result.outcome, c.outcome) << got.result.error.toStdString();
+        EXPECT_EQ(got.result.httpStatus, c.status);
+        EXPECT_TRUE(got.result.error.contains(QLatin1String(c.words))) << got.result.error.toStdString();
+    }
 }

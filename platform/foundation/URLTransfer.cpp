@@ -100,7 +100,6 @@ private:
 
 struct WebTransfer {
     CURL *handle;
-    Watch &watch;
     Body &body;
     // Why a callback ended the transfer.
     std::optional<Result> stopped;
@@ -115,12 +114,6 @@ struct WebTransfer {
         self->stopped = self->body.take(data, qint64(size) * qint64(count));
         // Anything but the whole piece ends the transfer.
         return self->stopped ? 0 : size * count;
-    }
-
-    static int progress(void *userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-        auto *self = static_cast<WebTransfer *>(userdata);
-        self->stopped = self->watch.check();
-        return self->stopped ? 1 : 0;
     }
 };
 
@@ -235,6 +228,36 @@ QString fileError(int error) {
                                             : QString::fromStdString(std::generic_category().message(error));
 }
 
+// Runs a web transfer to its end, checking the limits and the cancellation at least every 100 ms
+// whatever the server does (libcurl's own progress callback comes about once a second when
+// nothing arrives). Answers libcurl's result, or none when the transfer cannot be started.
+std::optional<CURLcode> run(CURL *handle, const Watch &watch, std::optional<Result> &stopped) {
+    const std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), &curl_multi_cleanup);
+    if (!multi || curl_multi_add_handle(multi.get(), handle) != CURLM_OK)
+        return std::nullopt;
+    const struct Remove {
+        CURLM *multi;
+        CURL *handle;
+        ~Remove() { curl_multi_remove_handle(multi, handle); }
+    } remove{multi.get(), handle};
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+            return CURLE_FAILED_INIT;
+        int left = 0;
+        while (const CURLMsg *message = curl_multi_info_read(multi.get(), &left)) {
+            if (message->msg == CURLMSG_DONE)
+                return message->data.result;
+        }
+        // A callback that ended the transfer has it reported done above.
+        if (!stopped && (stopped = watch.check()))
+            return CURLE_ABORTED_BY_CALLBACK;
+        const auto wait = std::chrono::ceil<milliseconds>(watch.untilNextCheck());
+        if (curl_multi_poll(multi.get(), nullptr, 0, int(wait.count()), nullptr) != CURLM_OK)
+            return CURLE_FAILED_INIT;
+    }
+}
+
 } // namespace
 
 void URLTransfer::initialiseLibrary() {
@@ -263,7 +286,7 @@ URLTransfer::Result URLTransfer::performWeb() const {
     CURL *handle = curl.get();
     Watch watch(limits, handlers.cancelled);
     Body body(limits, handlers, watch);
-    WebTransfer transfer{handle, watch, body, std::nullopt};
+    WebTransfer transfer{handle, body, std::nullopt};
     char message[CURL_ERROR_SIZE] = {};
     const bool secure = url.toLower().startsWith("https:");
 
@@ -286,28 +309,30 @@ URLTransfer::Result URLTransfer::performWeb() const {
         options.set(CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectTimeout.count()));
     options.set(CURLOPT_WRITEFUNCTION, &WebTransfer::write);
     options.set(CURLOPT_WRITEDATA, &transfer);
-    // The deadline, the stall and the cancellation are checked here, as they are for a file.
-    options.set(CURLOPT_NOPROGRESS, 0L);
-    options.set(CURLOPT_XFERINFOFUNCTION, &WebTransfer::progress);
-    options.set(CURLOPT_XFERINFODATA, &transfer);
     if (options.result() != CURLE_OK)
         return failure(Outcome::Failed, QStringLiteral("the transfer cannot be set up: %1")
                                             .arg(QString::fromUtf8(curl_easy_strerror(options.result()))));
 
-    const CURLcode code = curl_easy_perform(handle);
+    const std::optional<CURLcode> code = run(handle, watch, transfer.stopped);
+    if (!code)
+        return failure(Outcome::Failed, QStringLiteral("a transfer cannot be started"));
     long status = 0;
     if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
         status = 0;
     if (transfer.stopped && transfer.stopped->outcome == Outcome::Cancelled)
         return *transfer.stopped;
+    // A redirect that was not followed (to another scheme, or one too many) ends with its status.
+    const bool refusedRedirect = !transfer.stopped && *code != CURLE_OK && status >= 300 && status <= 399;
     // The status first: an error page that is too large or too slow is still an HTTP error.
-    if (status != 0 && (status < 200 || status > 299))
+    if (status != 0 && (status < 200 || status > 299) && !refusedRedirect)
         return {Outcome::HTTPStatus, status,
                 QStringLiteral("the server answered HTTP status %1").arg(status)};
     Result result = transfer.stopped.value_or(Result{});
-    if (!transfer.stopped && code != CURLE_OK) {
-        const QString text = QString::fromUtf8(message[0] ? message : curl_easy_strerror(code)).trimmed();
-        switch (code) {
+    if (!transfer.stopped && *code != CURLE_OK) {
+        QString text = QString::fromUtf8(message[0] ? message : curl_easy_strerror(*code)).trimmed();
+        if (refusedRedirect)
+            text = QStringLiteral("the redirect was refused (%1)").arg(text);
+        switch (*code) {
         case CURLE_FILESIZE_EXCEEDED:
             result = failure(Outcome::TooLarge,
                              QStringLiteral("the body is larger than %1 bytes").arg(limits.maximumBytes));

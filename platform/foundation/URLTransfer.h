@@ -31,13 +31,14 @@ public:
         std::function<bool(QByteArrayView)> receive;
         // After each piece: the bytes so far and the size the source announced (-1 when unknown).
         std::function<void(qint64 received, qint64 expected)> progress;
-        // Asked several times a second while the transfer runs; answering true ends it (Cancelled).
+        // Asked at least every 100 ms while the transfer runs, whatever the source does (the limits
+        // are checked as often); answering true ends it (Cancelled).
         std::function<bool()> cancelled;
     };
 
     enum class Outcome {
         Done,
-        Unsupported, // not an http, https or local file URL
+        Unsupported, // not an http, https or local file URL, or redirected to a scheme refused
         Failed,      // unreachable, unreadable, refused by TLS…
         HTTPStatus,  // the server answered a status other than 2xx
         TimedOut,    // past the deadline or the connect timeout

@@ -69,7 +69,7 @@ void LocalHttpServer::serve(QTcpSocket *socket) {
     const QByteArray reason = response.status == 200 ? "OK" : response.status == 404 ? "Not Found" : "Status";
     socket->write("HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason +
                   "\r\nContent-Type: application/json\r\nContent-Length: " +
-                  QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n");
+                  QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n" + response.headers + "\r\n");
     if (response.byteInterval.count() == 0) {
         socket->write(response.body);
         socket->disconnectFromHost();

@@ -21,6 +21,8 @@ public:
         // Non-zero: the body goes out one byte at a time, this long apart, as by a server that
         // trickles.
         std::chrono::milliseconds byteInterval{0};
+        // More header lines, each ending in "\r\n" ("Location: …\r\n").
+        QByteArray headers{};
     };
     // HTTPS presents the self-signed certificate of tests/data/tls, which no authority vouches for.
     enum class Transport { Http, Https };
