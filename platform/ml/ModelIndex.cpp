@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 
 qint64 ModelEntry::totalSize() const {
     qint64 total = 0;
@@ -31,6 +32,7 @@ std::optional<QString> parseEntry(const QString &code, const QJsonValue &value, 
         entry.modes.append(mode.toString());
     }
     static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    QSet<QString> paths;
     for (const auto &fileValue : object.value(u"files").toArray()) {
         const QJsonObject file = fileValue.toObject();
         const QString path = file.value(u"path").toString();
@@ -43,13 +45,12 @@ std::optional<QString> parseEntry(const QString &code, const QJsonValue &value, 
         if (size < 0 || size > double(ModelIndex::maximumFileBytes) || size != qint64(size))
             return invalid(QStringLiteral("has no valid size for \"%1\"").arg(path));
         entry.files.append({path, qint64(size), sha256.toLatin1()});
+        paths.insert(path);
     }
     if (entry.modes.isEmpty() || entry.files.isEmpty())
         return invalid(QStringLiteral("lists no modes or no files"));
     for (const QString &mode : entry.modes) {
-        const QString modeFile = QStringLiteral("modes/%1.mode").arg(mode);
-        if (std::none_of(entry.files.cbegin(), entry.files.cend(),
-                         [&](const ModelFile &file) { return file.path == modeFile; }))
+        if (!paths.contains(QStringLiteral("modes/%1.mode").arg(mode)))
             return invalid(QStringLiteral("lacks the file of its mode \"%1\"").arg(mode));
     }
     return std::nullopt;
