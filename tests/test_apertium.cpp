@@ -523,17 +523,60 @@ TEST(Apertium, OneDeadlineForTheWholeDownload) {
     EXPECT_TRUE(indexError->contains(QStringLiteral("longer than 1000 ms"))) << indexError->toStdString();
 }
 
-TEST(ModelStore, SweepsWhatAnInstallationOrRemovalCutShortLeftBehind) {
-    QTemporaryDir root;
+namespace {
+
+// A store folder holding the Spanish model and what an installation and a removal cut short left.
+void makeLeftovers(const QString &root) {
     for (const char *path : {".incoming-es-a1b2c3/apertium-eng-spa/eng-spa.prob",
                              ".removing-fr/modes/fr-es.mode", "es/modes/eng-spa.mode"}) {
-        QDir().mkpath(QFileInfo(root.filePath(QString::fromLatin1(path))).path());
-        QFile file(root.filePath(QString::fromLatin1(path)));
+        QDir().mkpath(QFileInfo(root + u'/' + QLatin1String(path)).path());
+        QFile file(root + u'/' + QLatin1String(path));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
+}
+
+QStringList entriesOf(const QString &root) {
+    return QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+TEST(ModelStore, SweepsWhatAnInstallationOrRemovalCutShortLeftBehind) {
+    QTemporaryDir root;
+    makeLeftovers(root.path());
     EXPECT_EQ(ModelStore(root.path()).installedCodes(), QStringList{QStringLiteral("es")});
-    EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("es")});
+    EXPECT_TRUE(MainQueue::runUntil([&] { return entriesOf(root.path()) == QStringList{QStringLiteral("es")}; }))
+        << entriesOf(root.path()).join(u' ').toStdString();
+}
+
+TEST(ModelStore, TheSweepRunsOffTheCallersThreadYetBeforeAnyWrite) {
+    const QString incoming = QStringLiteral(".incoming-it-d4e5f6");
+    // Whoever asks first, the sweeper's worker or an installation.
+    for (const bool workerFirst : {false, true}) {
+        SCOPED_TRACE(workerFirst);
+        QTemporaryDir root;
+        makeLeftovers(root.path());
+        std::function<void()> handedOver;
+        const ModelStore store(root.path(), [&](std::function<void()> sweep) { handedOver = std::move(sweep); });
+
+        // The first use (the list of models on the GUI thread) hands the sweep over and answers.
+        EXPECT_EQ(store.installedCodes(), QStringList{QStringLiteral("es")});
+        ASSERT_TRUE(handedOver);
+        EXPECT_EQ(entriesOf(root.path()).size(), 3) << "swept on the caller's thread";
+        if (workerFirst) {
+            std::thread(handedOver).join();
+            EXPECT_EQ(entriesOf(root.path()), QStringList{QStringLiteral("es")});
+        }
+
+        // An installation starts only on a swept folder, and a sweep that comes late (its worker
+        // was busy) deletes nothing an installation made since.
+        EXPECT_EQ(store.prepare(), std::nullopt);
+        EXPECT_EQ(entriesOf(root.path()), QStringList{QStringLiteral("es")});
+        ASSERT_TRUE(QDir(root.path()).mkdir(incoming));
+        if (!workerFirst)
+            std::thread(handedOver).join();
+        EXPECT_EQ(entriesOf(root.path()), QStringList({incoming, QStringLiteral("es")}));
+    }
 }
 
 TEST(Apertium, CorruptedModelFailsTheTranslationOnly) {
