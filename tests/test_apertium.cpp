@@ -110,11 +110,12 @@ struct MadeModel {
             stages.append(QStringLiteral("lt-proc '/usr/share/apertium/%1'").arg(path));
             files.append({path, content});
         }
-        files.prepend({QStringLiteral("modes/eng-spa.mode"), stages.join(QStringLiteral(" | ")).toUtf8() + '\n'});
+        files.prepend(
+            {QStringLiteral("modes/eng-spa.mode"), stages.join(QStringLiteral(" | ")).toUtf8() + '\n'});
         ModelEntry entry{{QStringLiteral("eng-spa")}, {}};
         for (const auto &[path, content] : std::as_const(files))
-            entry.files.append(
-                {path, content.size(), QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()});
+            entry.files.append({path, content.size(),
+                                QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()});
         index.models.insert(QStringLiteral("es"), entry);
     }
 
@@ -123,7 +124,8 @@ struct MadeModel {
         for (const auto &[path, content] : files) {
             QDir().mkpath(QFileInfo(folder + u'/' + path).path());
             QFile file(folder + u'/' + path);
-            EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size()) << path.toStdString();
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size())
+                << path.toStdString();
         }
         QFile file(folder + QStringLiteral("/index.json"));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(index.toJson()) > 0);
@@ -428,18 +430,21 @@ TEST(Apertium, AFileThatCannotBeWrittenWholeFailsTheInstallation) {
     // file is closed; the mode file fits.
     const QByteArray data(10000, 'd');
     QTemporaryDir repository;
-    const QString url = MadeModel({{QStringLiteral("eng-spa.automorf.bin"), data}}).writeTo(repository.path());
+    const QString url =
+        MadeModel({{QStringLiteral("eng-spa.automorf.bin"), data}}).writeTo(repository.path());
     for (const int limit : {4096, 0}) {
         QTemporaryDir store;
-        const QString answer = QString::fromUtf8(TestEnvironment::runHelper(
-            {QStringLiteral("install-model"), store.path(), url, QStringLiteral("es"), QString::number(limit)}));
+        const QString answer =
+            QString::fromUtf8(TestEnvironment::runHelper({QStringLiteral("install-model"), store.path(), url,
+                                                          QStringLiteral("es"), QString::number(limit)}));
         const QStringList entries =
             QDir(store.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         if (limit == 0) { // the same model installs where the disk takes it
             EXPECT_EQ(answer, QStringLiteral("installed\n"));
             EXPECT_EQ(entries, QStringList{QStringLiteral("es")});
-            EXPECT_EQ(QFileInfo(store.filePath(QStringLiteral("es/apertium-eng-spa/eng-spa.automorf.bin"))).size(),
-                      data.size());
+            EXPECT_EQ(
+                QFileInfo(store.filePath(QStringLiteral("es/apertium-eng-spa/eng-spa.automorf.bin"))).size(),
+                data.size());
             continue;
         }
         EXPECT_TRUE(answer.contains(QStringLiteral("eng-spa.automorf.bin"))) << answer.toStdString();
@@ -454,8 +459,9 @@ TEST(Apertium, ModeFilesCountTowardsTheLimitsBeforeAnyIsFetched) {
     ModelEntry entry;
     for (char a = 'a'; a < 'e'; ++a) {
         for (char b = 'a'; b < 'q'; ++b) {
-            const QString name = a == 'a' && b == 'a' ? QStringLiteral("eng-spa")
-                                                      : QStringLiteral("eng-%1%2").arg(QLatin1Char(a)).arg(QLatin1Char(b));
+            const QString name = a == 'a' && b == 'a'
+                                     ? QStringLiteral("eng-spa")
+                                     : QStringLiteral("eng-%1%2").arg(QLatin1Char(a)).arg(QLatin1Char(b));
             entry.modes.append(name);
             entry.files.append({QStringLiteral("modes/%1.mode").arg(name), mode.size(),
                                 QCryptographicHash::hash(mode, QCryptographicHash::Sha256).toHex()});
@@ -487,7 +493,8 @@ TEST(Apertium, ModeFilesCountTowardsTheLimitsBeforeAnyIsFetched) {
         EXPECT_TRUE(error->contains(QLatin1String(c.words))) << c.name << ": " << error->toStdString();
         EXPECT_TRUE(kit.storeEntries().isEmpty()) << c.name;
         for (const ModelFile &file : std::as_const(entry.files))
-            EXPECT_EQ(server.requests(QStringLiteral("/models/") + file.path), 0) << c.name << " " << file.path.toStdString();
+            EXPECT_EQ(server.requests(QStringLiteral("/models/") + file.path), 0)
+                << c.name << " " << file.path.toStdString();
     }
 }
 
@@ -545,8 +552,9 @@ TEST(ModelStore, SweepsWhatAnInstallationOrRemovalCutShortLeftBehind) {
     QTemporaryDir root;
     makeLeftovers(root.path());
     EXPECT_EQ(ModelStore(root.path()).installedCodes(), QStringList{QStringLiteral("es")});
-    EXPECT_TRUE(MainQueue::runUntil([&] { return entriesOf(root.path()) == QStringList{QStringLiteral("es")}; }))
-        << entriesOf(root.path()).join(u' ').toStdString();
+    EXPECT_TRUE(MainQueue::runUntil([&] {
+        return entriesOf(root.path()) == QStringList{QStringLiteral("es")};
+    })) << entriesOf(root.path()).join(u' ').toStdString();
 }
 
 TEST(ModelStore, TheSweepRunsOffTheCallersThreadYetBeforeAnyWrite) {
@@ -557,7 +565,8 @@ TEST(ModelStore, TheSweepRunsOffTheCallersThreadYetBeforeAnyWrite) {
         QTemporaryDir root;
         makeLeftovers(root.path());
         std::function<void()> handedOver;
-        const ModelStore store(root.path(), [&](std::function<void()> sweep) { handedOver = std::move(sweep); });
+        const ModelStore store(root.path(),
+                               [&](std::function<void()> sweep) { handedOver = std::move(sweep); });
 
         // The first use (the list of models on the GUI thread) hands the sweep over and answers.
         EXPECT_EQ(store.installedCodes(), QStringList{QStringLiteral("es")});

@@ -76,8 +76,8 @@ std::optional<QString> ModelInstaller::install(const ModelStore &store, const Mo
     // One deadline for the whole download, growing with what it is known to bring.
     const auto start = std::chrono::steady_clock::now();
     for (const ModelFile &file : std::as_const(used)) {
-        if (std::optional<QString> error = repository.fetchFile(file, incoming.filePath(file.path),
-                                                                {start, limits.deadline(total)}))
+        if (std::optional<QString> error =
+                repository.fetchFile(file, incoming.filePath(file.path), {start, limits.deadline(total)}))
             return error;
     }
     const qsizetype fetched = used.size();

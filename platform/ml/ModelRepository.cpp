@@ -30,21 +30,23 @@ std::chrono::milliseconds ModelRepository::Limits::deadline(qint64 bytes) const 
            std::chrono::milliseconds(bytes * 1000 / std::max<qint64>(floorBytesPerSecond, 1));
 }
 
-std::optional<QString> ModelRepository::transfer(const QUrl &url, qint64 maximumBytes, const Deadline &deadline,
+std::optional<QString> ModelRepository::transfer(const QUrl &url, qint64 maximumBytes,
+                                                 const Deadline &deadline,
                                                  const std::function<bool(QByteArrayView)> &receive) const {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = deadline.start + deadline.length;
     const auto fail = [&url](const QString &why) {
         return QStringLiteral("Cannot fetch \"%1\": %2").arg(url.toDisplayString(), why);
     };
-    const QString expired = QStringLiteral("the download took longer than %1 ms").arg(deadline.length.count());
+    const QString expired =
+        QStringLiteral("the download took longer than %1 ms").arg(deadline.length.count());
     // A transfer's zero deadline would mean none.
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
     if (left <= std::chrono::milliseconds::zero())
         return fail(expired);
-    const URLTransfer transfer(url.toEncoded(),
-                               {maximumBytes, limitValues.connectTimeout, limitValues.stallTimeout, left},
-                               {receive, {}, [this] { return cancellations.load() != cancellationsAtStart; }});
+    const URLTransfer transfer(
+        url.toEncoded(), {maximumBytes, limitValues.connectTimeout, limitValues.stallTimeout, left},
+        {receive, {}, [this] { return cancellations.load() != cancellationsAtStart; }});
     const URLTransfer::Result result = transfer.perform();
     if (result.outcome == URLTransfer::Outcome::Done)
         return std::nullopt;
@@ -70,15 +72,14 @@ ModelRepository::ModelRepository(const QString &url) : ModelRepository(url, Limi
 std::optional<ModelFile> ModelRepository::describe(const QString &folder, const QString &path) const {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 size = 0;
-    const std::optional<QString> error = transfer(QUrl::fromLocalFile(folder + u'/' + path),
-                                                  ModelIndex::maximumFileBytes,
-                                                  {std::chrono::steady_clock::now(),
-                                                   limitValues.deadline(ModelIndex::maximumFileBytes)},
-                                                  [&](QByteArrayView data) {
-                                                      hash.addData(data);
-                                                      size += data.size();
-                                                      return true;
-                                                  });
+    const std::optional<QString> error =
+        transfer(QUrl::fromLocalFile(folder + u'/' + path), ModelIndex::maximumFileBytes,
+                 {std::chrono::steady_clock::now(), limitValues.deadline(ModelIndex::maximumFileBytes)},
+                 [&](QByteArrayView data) {
+                     hash.addData(data);
+                     size += data.size();
+                     return true;
+                 });
     if (error)
         return std::nullopt;
     return ModelFile{path, size, hash.result().toHex()};
@@ -97,13 +98,12 @@ std::variant<ModelIndex, QString> ModelRepository::fetchIndex() const {
             });
     }
     QByteArray json;
-    const std::optional<QString> error = transfer(base.resolved(QUrl(QStringLiteral("index.json"))),
-                                                  maximumIndexBytes,
-                                                  {std::chrono::steady_clock::now(), limitValues.deadlineAllowance},
-                                                  [&json](QByteArrayView data) {
-                                                      json.append(data);
-                                                      return true;
-                                                  });
+    const std::optional<QString> error = transfer(
+        base.resolved(QUrl(QStringLiteral("index.json"))), maximumIndexBytes,
+        {std::chrono::steady_clock::now(), limitValues.deadlineAllowance}, [&json](QByteArrayView data) {
+            json.append(data);
+            return true;
+        });
     if (error)
         return *error;
     return ModelIndex::parse(json);

@@ -55,7 +55,8 @@ public:
     // fails (and leaves no file there) unless it is written whole, every write and the file's
     // closing checked, with the listed size and SHA-256 sum of what was written. `received` hears
     // the bytes of this file written so far.
-    std::optional<QString> fetchFile(const ModelFile &file, const QString &destination, const Deadline &deadline,
+    std::optional<QString> fetchFile(const ModelFile &file, const QString &destination,
+                                     const Deadline &deadline,
                                      const std::function<void(qint64 received)> &received = {}) const;
 
     // Ends every transfer of the repositories made so far, as failed (the app is quitting);

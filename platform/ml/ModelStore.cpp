@@ -90,7 +90,8 @@ std::shared_ptr<Sweep> sweepOf(const QString &root, const ModelStore::Sweeper &s
 
 } // namespace
 
-ModelStore::ModelStore(QString root, Sweeper sweeper) : rootPath(std::move(root)), sweeper(std::move(sweeper)) {}
+ModelStore::ModelStore(QString root, Sweeper sweeper)
+    : rootPath(std::move(root)), sweeper(std::move(sweeper)) {}
 
 QString ModelStore::folder(const QString &code) const {
     return rootPath + u'/' + code;

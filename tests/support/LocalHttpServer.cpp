@@ -67,9 +67,10 @@ void LocalHttpServer::serve(QTcpSocket *socket) {
     if (!response.answer)
         return;
     const QByteArray reason = response.status == 200 ? "OK" : response.status == 404 ? "Not Found" : "Status";
-    socket->write("HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason +
-                  "\r\nContent-Type: application/json\r\nContent-Length: " +
-                  QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n" + response.headers + "\r\n");
+    socket->write(
+        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(response.body.size()) +
+        "\r\nConnection: close\r\n" + response.headers + "\r\n");
     if (response.byteInterval.count() == 0) {
         socket->write(response.body);
         socket->disconnectFromHost();
