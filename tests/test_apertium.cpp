@@ -136,6 +136,31 @@ struct MadeModel {
     ModelIndex index;
 };
 
+// Downloads the "es" model from the repository with a size limit of 1 MiB, then with a disk that
+// has no room: each fails and leaves nothing behind; `check` looks further after each.
+void expectRefusedByTheLimits(const QString &repository, const std::function<void(const char *name)> &check) {
+    const struct {
+        const char *name;
+        qint64 maximumModelBytes;
+        qint64 keepFreeBytes;
+        const char *words;
+    } refused[] = {
+        {"a model over the size limit", qint64(1) << 20, 0, "is larger than 1 MB"},
+        {"a disk without room", qint64(1) << 40, qint64(1) << 60, "not enough free space"},
+    };
+    for (const auto &c : refused) {
+        ModelRepository::Limits limits;
+        limits.maximumModelBytes = c.maximumModelBytes;
+        limits.keepFreeBytes = c.keepFreeBytes;
+        Kit kit(repository, limits);
+        const std::optional<QString> error = kit.download(QStringLiteral("en"), QStringLiteral("es"));
+        ASSERT_NE(error, std::nullopt) << c.name;
+        EXPECT_TRUE(error->contains(QLatin1String(c.words))) << c.name << ": " << error->toStdString();
+        EXPECT_TRUE(kit.storeEntries().isEmpty()) << c.name;
+        check(c.name);
+    }
+}
+
 // The text with its lines wrapped at `width` characters, as a page would hold it.
 QString wrapped(const QString &text, qsizetype width) {
     QStringList lines;
@@ -397,25 +422,7 @@ TEST(Apertium, AModelBringsOnlyTheFilesItsModesUseWithinTheLimits) {
     }
     repository.writeIndex();
 
-    const struct {
-        const char *name;
-        qint64 maximumModelBytes;
-        qint64 keepFreeBytes;
-        const char *words;
-    } refused[] = {
-        {"a model over the size limit", qint64(1) << 20, 0, "is larger than 1 MB"},
-        {"a disk without room", qint64(1) << 40, qint64(1) << 60, "not enough free space"},
-    };
-    for (const auto &c : refused) {
-        ModelRepository::Limits limits;
-        limits.maximumModelBytes = c.maximumModelBytes;
-        limits.keepFreeBytes = c.keepFreeBytes;
-        Kit kit(repository.url(), limits);
-        const std::optional<QString> error = kit.download(QStringLiteral("en"), QStringLiteral("es"));
-        ASSERT_NE(error, std::nullopt) << c.name;
-        EXPECT_TRUE(error->contains(QLatin1String(c.words))) << c.name << ": " << error->toStdString();
-        EXPECT_TRUE(kit.storeEntries().isEmpty()) << c.name;
-    }
+    expectRefusedByTheLimits(repository.url(), [](const char *) {});
 
     Kit kit(repository.url());
     ASSERT_EQ(kit.download(QStringLiteral("en"), QStringLiteral("es")), std::nullopt);
@@ -474,28 +481,11 @@ TEST(Apertium, ModeFilesCountTowardsTheLimitsBeforeAnyIsFetched) {
     for (const ModelFile &file : std::as_const(entry.files))
         server.respond(QStringLiteral("/models/") + file.path, {200, mode});
 
-    const struct {
-        const char *name;
-        qint64 maximumModelBytes;
-        qint64 keepFreeBytes;
-        const char *words;
-    } cases[] = {
-        {"a model over the size limit", 1'000'000, 0, "is larger than"},
-        {"a disk without room", qint64(1) << 40, qint64(1) << 60, "not enough free space"},
-    };
-    for (const auto &c : cases) {
-        ModelRepository::Limits limits;
-        limits.maximumModelBytes = c.maximumModelBytes;
-        limits.keepFreeBytes = c.keepFreeBytes;
-        Kit kit(server.url(QStringLiteral("/models/")), limits);
-        const std::optional<QString> error = kit.download(QStringLiteral("en"), QStringLiteral("es"));
-        ASSERT_NE(error, std::nullopt) << c.name;
-        EXPECT_TRUE(error->contains(QLatin1String(c.words))) << c.name << ": " << error->toStdString();
-        EXPECT_TRUE(kit.storeEntries().isEmpty()) << c.name;
+    expectRefusedByTheLimits(server.url(QStringLiteral("/models/")), [&](const char *name) {
         for (const ModelFile &file : std::as_const(entry.files))
             EXPECT_EQ(server.requests(QStringLiteral("/models/") + file.path), 0)
-                << c.name << " " << file.path.toStdString();
-    }
+                << name << " " << file.path.toStdString();
+    });
 }
 
 TEST(Apertium, OneDeadlineForTheWholeDownload) {
