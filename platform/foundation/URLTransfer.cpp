@@ -53,7 +53,8 @@ public:
     // How long a wait may last before the next check.
     Clock::duration untilNextCheck() const {
         const Clock::time_point now = Clock::now();
-        Clock::duration wait = milliseconds(100); // often enough to see a cancellation at once
+        // Often enough that a cancellation is answered within 100 ms, with room for a busy machine.
+        Clock::duration wait = milliseconds(50);
         if (limits.deadline.count() > 0)
             wait = std::min<Clock::duration>(wait, start + limits.deadline - now);
         if (limits.stallTimeout.count() > 0)
