@@ -5,8 +5,9 @@
 #include "WidgetPersistence.h"
 
 ScanStore::ScanStore(std::shared_ptr<Preferences> userDefaults)
-    : store(userDefaults ? std::move(userDefaults)
-                         : std::shared_ptr<Preferences>(std::shared_ptr<Preferences>(), &Preferences::standard())) {}
+    : store(userDefaults
+                ? std::move(userDefaults)
+                : std::shared_ptr<Preferences>(std::shared_ptr<Preferences>(), &Preferences::standard())) {}
 
 ScanStore::~ScanStore() {
     closing = true; // nobody is left to hear

@@ -193,12 +193,14 @@ void TextOptionsViewController::saveTapped() {
 }
 
 void TextOptionsViewController::saveNewScan(const std::optional<QString> &title) {
-    store({title.value_or(QStringLiteral("New Scan")), contentTextView->text() + QLatin1Char('\n'), Date::now()},
+    store({title.value_or(QStringLiteral("New Scan")), contentTextView->text() + QLatin1Char('\n'),
+           Date::now()},
           std::nullopt);
 }
 
 void TextOptionsViewController::updateSavedScan() {
-    store({persistedScan->title, contentTextView->text() + QLatin1Char('\n'), Date::now()}, persistedScan->date);
+    store({persistedScan->title, contentTextView->text() + QLatin1Char('\n'), Date::now()},
+          persistedScan->date);
 }
 
 void TextOptionsViewController::store(const PersistedScan &scan, std::optional<Date> replacing) {
@@ -211,7 +213,8 @@ void TextOptionsViewController::store(const PersistedScan &scan, std::optional<D
     });
 }
 
-void TextOptionsViewController::saveFinished(const PersistedScan &scan, const Preferences::WriteResult &result) {
+void TextOptionsViewController::saveFinished(const PersistedScan &scan,
+                                             const Preferences::WriteResult &result) {
     addSaveButton();
     if (!result.written()) {
         if (!persistedScan) // the title the user typed is offered again
@@ -243,12 +246,14 @@ void TextOptionsViewController::showSaveFailure(const Preferences::WriteResult &
     QString message;
     switch (result.status) {
     case Status::Busy:
-        message = QStringLiteral("Another program kept the saved scans busy. %1 Try again in a moment.").arg(kept);
+        message =
+            QStringLiteral("Another program kept the saved scans busy. %1 Try again in a moment.").arg(kept);
         break;
     case Status::ReadOnly:
-        message = QStringLiteral("Lumquist may only read the file that keeps the saved scans (%1). %2 Copy or "
-                                 "share it to keep it.")
-                      .arg(QDir::toNativeSeparators(services.scanStore->userDefaults().path()), kept);
+        message =
+            QStringLiteral("Lumquist may only read the file that keeps the saved scans (%1). %2 Copy or "
+                           "share it to keep it.")
+                .arg(QDir::toNativeSeparators(services.scanStore->userDefaults().path()), kept);
         break;
     case Status::Full:
         message = QStringLiteral("The disk is full. %1 Make some room and save again.").arg(kept);
@@ -375,7 +380,11 @@ void TextOptionsViewController::showTranslationError() {
 void TextOptionsViewController::presentWhenFree(std::unique_ptr<ui::ViewController> controller) {
     ui::Window *host = window();
     ui::ViewController *top = host ? host->topViewController() : nullptr;
-    if (!top || !top->presentingViewController()) {
+    // Nothing is over the screen when the top is the screen or what holds it.
+    bool nothingOver = !top || !top->presentingViewController();
+    for (ui::ViewController *holder = this; holder && !nothingOver; holder = holder->parentViewController())
+        nothingOver = holder == top;
+    if (nothingOver) {
         present(std::move(controller), true);
         return;
     }

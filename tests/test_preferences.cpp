@@ -256,7 +256,8 @@ TEST(Preferences, AStoreOpenedForReadingReadsAndEveryWriteSaysReadOnly) {
     EXPECT_EQ(reader->stringForKey(QStringLiteral("k")), QStringLiteral("kept"));
     EXPECT_EQ(reader->setString(QStringLiteral("k"), QStringLiteral("changed")).status,
               Preferences::WriteResult::Status::ReadOnly);
-    EXPECT_EQ(reader->removeObjectForKey(QStringLiteral("k")).status, Preferences::WriteResult::Status::ReadOnly);
+    EXPECT_EQ(reader->removeObjectForKey(QStringLiteral("k")).status,
+              Preferences::WriteResult::Status::ReadOnly);
     EXPECT_EQ(writer->stringForKey(QStringLiteral("k")), QStringLiteral("kept"));
 }
 

@@ -510,11 +510,21 @@ TEST_F(TextOptionsTest, ASaveThatAnotherProgramHoldsUpSaysSoAndKeepsTheTextAndTi
         EXPECT_FALSE(resultShown()) << "the save answered before the store let it write";
         EXPECT_FALSE(saveButton->isEnabled());
 
+        // An alert the user opened meanwhile is not pushed aside: the answer waits for it.
+        screen->copyButton->click();
+        ui::AlertController *copied = shownAlert();
+        ASSERT_TRUE(copied);
+        EXPECT_EQ(copied->alertTitle(), "Text copied");
+        ASSERT_TRUE(MainQueue::runUntil([&] { return saveButton->isEnabled(); }, std::chrono::seconds(30)));
+        EXPECT_EQ(window.topViewController(), copied);
+        copied->chooseAction("OK");
         ui::AlertController *failure = nullptr;
-        ASSERT_TRUE(MainQueue::runUntil([&] { return (failure = resultShown()) != nullptr; }, std::chrono::seconds(30)));
+        ASSERT_TRUE(MainQueue::runUntil(
+            [&] { return (failure = resultShown()) && failure->alertTitle() != "Text copied"; }));
         EXPECT_EQ(failure->alertTitle(), "Scan Not Saved");
-        EXPECT_EQ(failure->message(),
-                  "Another program kept the saved scans busy. Your text is still here. Try again in a moment.");
+        EXPECT_EQ(
+            failure->message(),
+            "Another program kept the saved scans busy. Your text is still here. Try again in a moment.");
         ASSERT_EQ(failure->actions().size(), 1u);
         EXPECT_EQ(failure->actions().front().title, "OK");
         closeAlert("OK");
@@ -558,8 +568,8 @@ TEST_F(TextOptionsTest, ASaveIntoAStoreThatCanOnlyBeReadSaysSoAndKeepsTheOpenedV
     type(screen->contentTextView, " Due");
     save();
     ui::AlertController *failure = nullptr;
-    ASSERT_TRUE(
-        MainQueue::runUntil([&] { return (failure = shownAlert()) && failure->alertTitle() == "Scan Not Saved"; }));
+    ASSERT_TRUE(MainQueue::runUntil(
+        [&] { return (failure = shownAlert()) && failure->alertTitle() == "Scan Not Saved"; }));
     EXPECT_EQ(failure->message(), "Lumquist may only read the file that keeps the saved scans (" +
                                       QDir::toNativeSeparators(reader->path()) +
                                       "). Your text is still here. Copy or share it to keep it.");

@@ -7,10 +7,9 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <sqlite3.h>
-
-#include <QUrl>
 
 #include <cerrno>
 #include <chrono>
@@ -157,7 +156,8 @@ public:
         QString why;
         if (database->connect(why))
             return database;
-        qCWarning(lcPreferences) << "cannot use" << (path.isEmpty() ? QStringLiteral(":memory:") : path) << why;
+        qCWarning(lcPreferences) << "cannot use" << (path.isEmpty() ? QStringLiteral(":memory:") : path)
+                                 << why;
         if (error)
             *error = why;
         return nullptr;
@@ -278,8 +278,9 @@ private:
 
     int openConnection(Link &link, int flags, const QByteArray &name = QByteArray()) {
         sqlite3 *raw = nullptr;
-        const QByteArray file =
-            !name.isEmpty() ? name : path.isEmpty() ? QByteArray(":memory:") : QFile::encodeName(path);
+        const QByteArray file = !name.isEmpty()  ? name
+                                : path.isEmpty() ? QByteArray(":memory:")
+                                                 : QFile::encodeName(path);
         const int rc = sqlite3_open_v2(file.constData(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
         link.connection.reset(raw);
         if (raw) {
@@ -342,8 +343,9 @@ private:
             why = errorText(db, sqlite3_extended_errcode(db));
             return false;
         }
-        link.upsert = prepare(db, "INSERT INTO preferences(key, kind, value) VALUES (?1, ?2, ?3) "
-                                  "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+        link.upsert =
+            prepare(db, "INSERT INTO preferences(key, kind, value) VALUES (?1, ?2, ?3) "
+                        "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
         link.remove = prepare(db, "DELETE FROM preferences WHERE key = ?1");
         if (link.upsert && link.remove)
             return true;
@@ -410,8 +412,8 @@ std::shared_ptr<Preferences> Preferences::suite(const QString &name) {
     const QString dir = AppDirectories::data();
     if (!QDir().mkpath(dir))
         return nullptr;
-    auto database =
-        Database::open(dir + QLatin1Char('/') + name + QStringLiteral(".sqlite"), Database::Access::readWrite);
+    auto database = Database::open(dir + QLatin1Char('/') + name + QStringLiteral(".sqlite"),
+                                   Database::Access::readWrite);
     if (!database)
         return nullptr;
     return std::shared_ptr<Preferences>(new Preferences(std::move(database)));

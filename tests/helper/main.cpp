@@ -12,12 +12,12 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include <csignal>
-#include <cstdio>
-
 #include <grp.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -89,7 +89,8 @@ int run(QStringList args) {
         const QList<PersistedScan> small{{QStringLiteral("Small"), QStringLiteral("s\n"), Date(1.0)}};
         print(statusWord(Persistence().setScans(small)));
         std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{64 * 1024, 64 * 1024};
+        const rlim_t size = rlim_t{64} * 1024;
+        const rlimit limit{size, size};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             return 71;
         const PersistedScan big{QStringLiteral("Big"), QString(512 * 1024, u'x'), Date(2.0)};
