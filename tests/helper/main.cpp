@@ -93,7 +93,7 @@ int run(QStringList args) {
         const rlimit limit{size, size};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             return 71;
-        const PersistedScan big{QStringLiteral("Big"), QString(512 * 1024, u'x'), Date(2.0)};
+        const PersistedScan big{QStringLiteral("Big"), QString(qsizetype{512} * 1024, u'x'), Date(2.0)};
         print(statusWord(Persistence().setScans({big, small.front()})));
         printTitles(Persistence().scans());
         printTitles(WidgetPersistence::shared().loadScans());
