@@ -49,32 +49,39 @@ QList<PersistedScan> Persistence::scans() const {
     return scans;
 }
 
-void Persistence::setScans(const QList<PersistedScan> &scans) {
+Preferences::WriteResult Persistence::setScans(const QList<PersistedScan> &scans) {
     const auto array = PersistedScan::encodeArray(scans);
     if (!array)
-        return;
-    keepUnreadableValueAside();
+        return {Preferences::WriteResult::Status::Failed, QStringLiteral("the scans cannot be encoded")};
+    // Unreadable data that could not be kept aside must not be replaced.
+    if (auto aside = keepUnreadableValueAside(); !aside.written())
+        return aside;
     const QByteArray data = PersistedScans::wrapping(*array);
-    userDefaults.setData(key, data);
+    auto result = userDefaults.setData(key, data);
+    if (!result.written())
+        return result;
     knownReadable().set(data);
     WidgetPersistence::shared().saveEncodedScans(*array);
+    return result;
 }
 
 // A stored value that does not read as saved scans reads as an empty list, and the write that
 // follows would replace it: the user's scans would be gone for good. Before that, the value is
 // copied under a key of its own, which nothing ever overwrites.
-void Persistence::keepUnreadableValueAside() {
+Preferences::WriteResult Persistence::keepUnreadableValueAside() {
     const auto value = userDefaults.objectForKey(key);
     if (!value)
-        return;
+        return {};
     if (const auto *data = std::get_if<QByteArray>(&*value);
         data && (knownReadable().is(*data) || PersistedScans::decode(*data)))
-        return;
+        return {};
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'"));
     QString asideKey = key + QStringLiteral(".unreadable.") + stamp;
     for (int n = 2; userDefaults.objectForKey(asideKey); ++n)
         asideKey = key + QStringLiteral(".unreadable.") + stamp + QLatin1Char('.') + QString::number(n);
-    userDefaults.setObject(asideKey, *value);
-    Console::print(QStringLiteral("The stored saved scans could not be read; they were kept under \"%1\"")
-                       .arg(asideKey));
+    auto result = userDefaults.setObject(asideKey, *value);
+    if (result.written())
+        Console::print(QStringLiteral("The stored saved scans could not be read; they were kept under \"%1\"")
+                           .arg(asideKey));
+    return result;
 }

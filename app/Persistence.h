@@ -7,7 +7,7 @@
 #include <QString>
 
 // The app's store of saved scans, newest first. Made for one read or write and dropped. Every read
-// and every successful write also rewrites the widget mirror.
+// and every successful write also rewrites the widget mirror. May be used from any thread.
 class Persistence {
 public:
     explicit Persistence(Preferences &userDefaults = Preferences::standard(),
@@ -15,12 +15,13 @@ public:
 
     // The stored list; empty when nothing is stored or the data does not decode.
     QList<PersistedScan> scans() const;
-    // Stores the list; a list that cannot be encoded changes nothing.
-    void setScans(const QList<PersistedScan> &scans);
+    // Stores the list and answers whether the app store took it. A list that cannot be encoded, or
+    // that the store refuses, changes nothing: the mirror keeps showing what the store holds.
+    Preferences::WriteResult setScans(const QList<PersistedScan> &scans);
 
     Preferences &userDefaults;
     const QString key;
 
 private:
-    void keepUnreadableValueAside();
+    Preferences::WriteResult keepUnreadableValueAside();
 };

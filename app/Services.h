@@ -2,6 +2,7 @@
 
 #include "CameraAuthorization.h"
 #include "CameraDevice.h"
+#include "ScanStore.h"
 #include "SpeechSynthesizer.h"
 #include "TextRecognizer.h"
 #include "TranslationKit.h"
@@ -36,6 +37,8 @@ struct Services {
     QString storyboard = QStringLiteral("Main");
     // What this run has counted of the relevant action; the app's set shares the process's run.
     std::shared_ptr<RelevantActionRun> relevantActionRun = RelevantActionRun::ofThisProcess();
+    // Where Save puts scans; one per set, so one for the app's run.
+    std::shared_ptr<ScanStore> scanStore = std::make_shared<ScanStore>();
 
 private:
     static CameraAuthorization::Prompt defaultCameraPrompt();

@@ -5,11 +5,9 @@
 #include "DispatchQueue.h"
 #include "LanguageSelectViewController.h"
 #include "LinguisticTagger.h"
-#include "Persistence.h"
 #include "StoryboardInstantiable.h"
 #include "UsageEvents.h"
 #include "UserSettings.h"
-#include "WidgetPersistence.h"
 #include "countRelevantAction.h"
 #include "openURLOrExplain.h"
 #include "presentFeedbackOrReview.h"
@@ -21,6 +19,7 @@
 #include "ui/Window.h"
 #include "ui_TextOptionsViewController.h"
 
+#include <QDir>
 #include <QTextBoundaryFinder>
 
 namespace {
@@ -172,8 +171,12 @@ void TextOptionsViewController::saveTapped() {
     }
     auto alert = std::make_unique<ui::AlertController>(QStringLiteral("Save"),
                                                        QStringLiteral("Give a title to your scan"));
-    alert->addTextField([](QLineEdit &field) { field.setPlaceholderText(QStringLiteral("Title")); },
-                        ui::AlertController::Autocapitalization::Words);
+    alert->addTextField(
+        [title = unsavedTitle.value_or(QString())](QLineEdit &field) {
+            field.setPlaceholderText(QStringLiteral("Title"));
+            field.setText(title);
+        },
+        ui::AlertController::Autocapitalization::Words);
     // The alert lives until its handler has run.
     ui::AlertController *shown = alert.get();
     QPointer<TextOptionsViewController> self(this);
@@ -188,28 +191,43 @@ void TextOptionsViewController::saveTapped() {
 }
 
 void TextOptionsViewController::saveNewScan(const std::optional<QString> &title) {
-    const PersistedScan scan{title.value_or(QStringLiteral("New Scan")),
-                             contentTextView->text() + QLatin1Char('\n'), Date::now()};
-    Persistence persistence;
-    QList<PersistedScan> scans = persistence.scans();
-    scans.prepend(scan);
-    persistence.setScans(scans);
-    persistedScan = scan;
-    showSaveSuccess();
-    WidgetPersistence::shared().saveScans(scans);
+    store({title.value_or(QStringLiteral("New Scan")), contentTextView->text() + QLatin1Char('\n'),
+           Date::now()},
+          std::nullopt);
 }
 
 void TextOptionsViewController::updateSavedScan() {
-    Persistence persistence;
-    QList<PersistedScan> scans = persistence.scans();
-    const Date replaced = persistedScan->date;
-    scans.removeIf([&](const PersistedScan &scan) { return scan.date == replaced; });
-    const PersistedScan version{persistedScan->title, contentTextView->text() + QLatin1Char('\n'),
-                                Date::now()};
-    scans.prepend(version);
-    persistence.setScans(scans);
-    persistedScan = version;
-    WidgetPersistence::shared().saveScans(scans);
+    store({persistedScan->title, contentTextView->text() + QLatin1Char('\n'), Date::now()},
+          persistedScan->date);
+}
+
+void TextOptionsViewController::store(const PersistedScan &scan, std::optional<Date> replacing) {
+    // A second save before the first has landed would be made from a version that is going away.
+    setRightBarButtonItem(ui::BarButtonItem{QStringLiteral("Save"), [this] { saveTapped(); }, false});
+    QPointer<TextOptionsViewController> self(this);
+    services.scanStore->save(scan, replacing, [self, scan](const Preferences::WriteResult &result) {
+        if (self)
+            self->saveFinished(scan, result);
+    });
+}
+
+void TextOptionsViewController::saveFinished(const PersistedScan &scan,
+                                             const Preferences::WriteResult &result) {
+    addSaveButton();
+    if (!result.written()) {
+        if (!persistedScan) // the title the user typed is offered again
+            unsavedTitle = scan.title;
+        showSaveFailure(result);
+        return;
+    }
+    persistedScan = scan;
+    unsavedTitle.reset();
+    ScanStore &scanStore = *services.scanStore;
+    if (scanStore.userDefaults().path().isEmpty() && !scanStore.toldKeptOnlyThisRun) {
+        scanStore.toldKeptOnlyThisRun = true;
+        showSavedOnlyForThisRun();
+        return;
+    }
     showSaveSuccess();
 }
 
@@ -217,7 +235,46 @@ void TextOptionsViewController::showSaveSuccess() {
     auto alert = std::make_unique<ui::AlertController>(QStringLiteral("Success"),
                                                        QStringLiteral("Scan saved successfuly"));
     alert->addAction({QStringLiteral("OK"), ui::AlertController::ActionStyle::Default, {}});
-    present(std::move(alert), true);
+    presentWhenFree(std::move(alert));
+}
+
+void TextOptionsViewController::showSaveFailure(const Preferences::WriteResult &result) {
+    using Status = Preferences::WriteResult::Status;
+    const QString kept = QStringLiteral("Your text is still here.");
+    QString message;
+    switch (result.status) {
+    case Status::Busy:
+        message =
+            QStringLiteral("Another program kept the saved scans busy. %1 Try again in a moment.").arg(kept);
+        break;
+    case Status::ReadOnly:
+        message =
+            QStringLiteral("Lumquist may only read the file that keeps the saved scans (%1). %2 Copy or "
+                           "share it to keep it.")
+                .arg(QDir::toNativeSeparators(services.scanStore->userDefaults().path()), kept);
+        break;
+    case Status::Full:
+        message = QStringLiteral("The disk is full. %1 Make some room and save again.").arg(kept);
+        break;
+    case Status::Written:
+    case Status::Failed:
+        message = QStringLiteral("The saved scans could not be written: %1. %2").arg(result.detail, kept);
+        break;
+    }
+    auto alert = std::make_unique<ui::AlertController>(QStringLiteral("Scan Not Saved"), message);
+    alert->addAction({QStringLiteral("OK"), ui::AlertController::ActionStyle::Default, {}});
+    presentWhenFree(std::move(alert));
+}
+
+void TextOptionsViewController::showSavedOnlyForThisRun() {
+    const QString why = services.scanStore->userDefaults().whyInMemory();
+    auto alert = std::make_unique<ui::AlertController>(
+        QStringLiteral("Saved Until You Quit"),
+        QStringLiteral("Lumquist cannot use the file that keeps the saved scans%1, so the scans saved "
+                       "now are kept only until Lumquist quits. Copy or share a text to keep it.")
+            .arg(why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)));
+    alert->addAction({QStringLiteral("OK"), ui::AlertController::ActionStyle::Default, {}});
+    presentWhenFree(std::move(alert));
 }
 
 QString TextOptionsViewController::translationSource() const {
@@ -321,7 +378,11 @@ void TextOptionsViewController::showTranslationError() {
 void TextOptionsViewController::presentWhenFree(std::unique_ptr<ui::ViewController> controller) {
     ui::Window *host = window();
     ui::ViewController *top = host ? host->topViewController() : nullptr;
-    if (!top || !top->presentingViewController() || top->appearance() != Appearance::Disappearing) {
+    // Nothing is over the screen when the top is the screen or what holds it.
+    bool nothingOver = !top || !top->presentingViewController();
+    for (ui::ViewController *holder = this; holder && !nothingOver; holder = holder->parentViewController())
+        nothingOver = holder == top;
+    if (nothingOver) {
         present(std::move(controller), true);
         return;
     }

@@ -48,6 +48,8 @@ public:
     QString text;
     // The stored version the shown text belongs to; none until the text is saved.
     std::optional<PersistedScan> persistedScan;
+    // The title given to a new scan whose save failed: the next title alert offers it again.
+    std::optional<QString> unsavedTitle;
     // The whole text as it stood before any translation, kept in step with the user's edits.
     QString originalText;
     bool didTranslate = false;
@@ -75,6 +77,10 @@ public:
     void saveNewScan(const std::optional<QString> &title);
     void updateSavedScan();
     void showSaveSuccess();
+    // Says that the scan was not saved and why; the text stays as it is.
+    void showSaveFailure(const Preferences::WriteResult &result);
+    // Said once a run, at the first save into a store that keeps nothing beyond the run.
+    void showSavedOnlyForThisRun();
 
     ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }
     // Opens `text` on a new screen of this kind, with `from`'s services, pushed onto the stack `from`
@@ -92,10 +98,15 @@ protected:
 
 private:
     void addSaveButton();
+    // Writes `scan` in place of the versions dated `replacing` (off the main thread); Save is
+    // disabled until the store has answered.
+    void store(const PersistedScan &scan, std::optional<Date> replacing);
+    void saveFinished(const PersistedScan &scan, const Preferences::WriteResult &result);
     // The source of a translation: the shown text until one has succeeded, then the text before it.
     QString translationSource() const;
     void openLanguagePicker(const QString &preselectedCode, LanguageSelectMode mode);
-    // Presents once whatever is still fading out over the screen (the picker) has gone.
+    // Presents once whatever is over the screen (the picker fading out, an alert the user has not
+    // closed yet when a save answers) has gone.
     void presentWhenFree(std::unique_ptr<ui::ViewController> controller);
 
     std::unique_ptr<Ui::TextOptionsViewController> layout;

@@ -9,15 +9,19 @@ WidgetPersistence &WidgetPersistence::shared() {
     return instance;
 }
 
-void WidgetPersistence::saveScans(const QList<PersistedScan> &scans) {
+Preferences::WriteResult WidgetPersistence::saveScans(const QList<PersistedScan> &scans) {
     if (const auto data = PersistedScan::encodeArray(scans))
-        saveEncodedScans(*data);
+        return saveEncodedScans(*data);
+    return {Preferences::WriteResult::Status::Failed, QStringLiteral("the scans cannot be encoded")};
 }
 
-void WidgetPersistence::saveEncodedScans(const QByteArray &encodedArray) {
+Preferences::WriteResult WidgetPersistence::saveEncodedScans(const QByteArray &encodedArray) {
+    Preferences::WriteResult result{Preferences::WriteResult::Status::Failed,
+                                    QStringLiteral("the shared store cannot be opened")};
     if (userDefaults)
-        userDefaults->setData(accessKey, encodedArray);
+        result = userDefaults->setData(accessKey, encodedArray);
     WidgetCenter::shared().reloadAllTimelines();
+    return result;
 }
 
 QList<PersistedScan> WidgetPersistence::loadScans() const {

@@ -19,10 +19,10 @@ public:
     static WidgetPersistence &shared();
 
     // Writes the mirror (when the group store could be opened) and asks the widgets to reload;
-    // a list that cannot be encoded changes nothing.
-    void saveScans(const QList<PersistedScan> &scans);
+    // answers whether the mirror was written. A list that cannot be encoded changes nothing.
+    Preferences::WriteResult saveScans(const QList<PersistedScan> &scans);
     // The same, for a list that PersistedScan::encodeArray has already encoded.
-    void saveEncodedScans(const QByteArray &encodedArray);
+    Preferences::WriteResult saveEncodedScans(const QByteArray &encodedArray);
     // The mirrored list; empty on any failure.
     QList<PersistedScan> loadScans() const;
 

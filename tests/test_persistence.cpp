@@ -2,13 +2,17 @@
 #include "MainQueue.h"
 #include "PersistedScans.h"
 #include "Persistence.h"
+#include "StoreWriteLock.h"
 #include "TestEnvironment.h"
 #include "TimelineReloadListener.h"
 #include "WidgetPersistence.h"
 #include "WidgetScansReader.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -174,4 +178,73 @@ TEST(WidgetScansReader, ReadsWithoutCreatingTheStoreAndDecodesOnlyWhatChanged) {
     EXPECT_EQ(reader.loadScans(), twoScans.first(1));
     writer->removeObjectForKey(key);
     EXPECT_TRUE(reader.loadScans().isEmpty());
+}
+
+TEST_F(PersistenceTest, AListTheStoreRefusesIsReportedAndTheMirrorKeepsWhatTheStoreHolds) {
+    Persistence().setScans(twoScans);
+    const QByteArray before = *Preferences::standard().dataForKey(key);
+    StoreWriteLock lock(Preferences::standard().path());
+    const Preferences::WriteResult result = Persistence().setScans(twoScans.first(1));
+    lock.release();
+    EXPECT_EQ(result.status, Preferences::WriteResult::Status::Busy);
+    EXPECT_EQ(Preferences::standard().dataForKey(key), before);
+    EXPECT_EQ(PersistedScan::decodeArray(*mirrored()), twoScans);
+    EXPECT_TRUE(Persistence().setScans(twoScans.first(1)).written());
+    EXPECT_EQ(WidgetPersistence::shared().loadScans(), twoScans.first(1));
+}
+
+TEST(PersistenceOfAStoreThatCanOnlyBeRead, ListsItsScansAndEverySaveSaysSo) {
+    // A folder and file that the app may only read (as another user when the tests run as root).
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString data = folder.filePath(QStringLiteral("data"));
+    EXPECT_EQ(TestEnvironment::runHelper({"write-scans", "A", "B"}, data), "written\n");
+    const QString file = data + QStringLiteral("/preferences.sqlite");
+    ASSERT_TRUE(QFileInfo(file).isFile());
+    const auto readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto enterable = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), readable | enterable | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(file, readable));
+    ASSERT_TRUE(QFile::setPermissions(data, readable | enterable));
+
+    const QByteArray out = TestEnvironment::runHelper({"as-another-user", "standard-store"}, data);
+    QFile::setPermissions(data, readable | enterable | QFile::WriteOwner);
+    EXPECT_EQ(out, "true\nfalse\nA\nB\nread-only\nA\nB\n") << "opened for reading, listed, saves refused";
+}
+
+TEST(PersistenceOnAFullDisk, ASaveSaysItFailedAndBothStoresKeepTheStoredList) {
+    // Files that may not grow (their size limit) fail as a full disk does, in SQLite's words an I/O
+    // error rather than a full disk.
+    const QString data = TestEnvironment::root() + QStringLiteral("/full-disk");
+    EXPECT_EQ(TestEnvironment::runHelper({"save-on-full-disk"}, data),
+              "written\nfailed: disk I/O error\nSmall\nSmall\n");
+}
+
+TEST(PersistenceAtQuit, ASaveUnderWayWhenTheAppQuitsLands) {
+    const QString data = TestEnvironment::root() + QStringLiteral("/quit-while-saving");
+    QProcess app;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LUMQUIST_DATA_DIR"), data);
+    app.setProcessEnvironment(environment);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(TestEnvironment::helperPath(), {QStringLiteral("quit-while-saving")});
+    ASSERT_TRUE(app.waitForStarted());
+    const auto readLine = [&] {
+        while (!app.canReadLine())
+            if (!app.waitForReadyRead(30000))
+                return QByteArray();
+        return app.readLine();
+    };
+    ASSERT_EQ(readLine(), "ready\n");
+    {
+        // The store is held by another program while the app saves and quits.
+        StoreWriteLock lock(data + QStringLiteral("/preferences.sqlite"));
+        app.write("\n");
+        ASSERT_EQ(readLine(), "quitting\n");
+    }
+    ASSERT_TRUE(app.waitForFinished(30000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_EQ(app.readAll(), "") << "nothing answered after quitting";
+    EXPECT_EQ(TestEnvironment::runHelper({"standard-store"}, data).split('\n').value(2), "Saved at quit");
 }

@@ -1,5 +1,6 @@
 #include "AppDirectories.h"
 #include "Preferences.h"
+#include "StoreWriteLock.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -214,4 +215,59 @@ TEST(Preferences, AStandardStoreThatCannotBeKeptAnywhereStopsTheProgramAtOnce) {
             Preferences::standard().setInteger(QStringLiteral("lost"), 1);
         },
         "Fatal error: the preferences cannot be kept, not even in memory");
+}
+
+TEST(Preferences, AWriteThatMeetsAnotherWritersLockWaitsWithoutHoldingUpReadsThenSaysBusy) {
+    auto store = freshSuite("locked");
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->setInteger(QStringLiteral("k"), 1).written());
+
+    // Released while the write waits: the write lands, and a read made meanwhile did not wait for it.
+    StoreWriteLock lock(store->path());
+    std::atomic<bool> writeEnded{false};
+    Preferences::WriteResult late;
+    std::thread writer([&] {
+        late = store->setInteger(QStringLiteral("k"), 2);
+        writeEnded = true;
+    });
+    EXPECT_EQ(store->integerForKey(QStringLiteral("k")), 1);
+    EXPECT_FALSE(writeEnded) << "the read waited for the write";
+    lock.release();
+    writer.join();
+    EXPECT_TRUE(late.written()) << late.detail.toStdString();
+    EXPECT_EQ(store->integerForKey(QStringLiteral("k")), 2);
+
+    // Held past the busy timeout: the write says so and the value stays.
+    StoreWriteLock held(store->path());
+    const Preferences::WriteResult busy = store->setInteger(QStringLiteral("k"), 3);
+    EXPECT_EQ(busy.status, Preferences::WriteResult::Status::Busy);
+    EXPECT_EQ(busy.detail, QStringLiteral("database is locked"));
+    EXPECT_EQ(store->integerForKey(QStringLiteral("k")), 2);
+}
+
+TEST(Preferences, AStoreOpenedForReadingReadsAndEveryWriteSaysReadOnly) {
+    auto writer = freshSuite("for-reading");
+    ASSERT_TRUE(writer);
+    writer->setString(QStringLiteral("k"), QStringLiteral("kept"));
+    auto reader = Preferences::readOnlySuite(QStringLiteral("for-reading"));
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(reader->isReadOnly());
+    EXPECT_FALSE(writer->isReadOnly());
+    EXPECT_EQ(reader->stringForKey(QStringLiteral("k")), QStringLiteral("kept"));
+    EXPECT_EQ(reader->setString(QStringLiteral("k"), QStringLiteral("changed")).status,
+              Preferences::WriteResult::Status::ReadOnly);
+    EXPECT_EQ(reader->removeObjectForKey(QStringLiteral("k")).status,
+              Preferences::WriteResult::Status::ReadOnly);
+    EXPECT_EQ(writer->stringForKey(QStringLiteral("k")), QStringLiteral("kept"));
+}
+
+TEST(Preferences, AStoreInMemorySaysWhyAndStillKeepsValuesForTheRun) {
+    auto memory = Preferences::inMemory(QStringLiteral("no room"));
+    ASSERT_TRUE(memory);
+    EXPECT_TRUE(memory->path().isEmpty());
+    EXPECT_EQ(memory->whyInMemory(), QStringLiteral("no room"));
+    EXPECT_TRUE(memory->setInteger(QStringLiteral("k"), 4).written());
+    EXPECT_EQ(memory->integerForKey(QStringLiteral("k")), 4);
+    EXPECT_TRUE(Preferences::standard().whyInMemory().isEmpty());
+    EXPECT_FALSE(Preferences::standard().isReadOnly());
 }

@@ -7,7 +7,9 @@
 #include "MainNavigationController.h"
 #include "MainQueue.h"
 #include "Persistence.h"
+#include "ScanStore.h"
 #include "ShowInNavigationStack.h"
+#include "StoreWriteLock.h"
 #include "StoryboardInstantiable.h"
 #include "TextOptionsViewController.h"
 #include "UserSettings.h"
@@ -20,6 +22,7 @@
 #include "ui/Window.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QJsonDocument>
 #include <QKeyEvent>
 
@@ -478,6 +481,145 @@ TEST_F(TextOptionsTest, SavingAnOpenedScanReplacesEveryVersionWithItsDateAndPuts
         stack->popViewController(false);
         MainQueue::runUntilIdle();
     }
+}
+
+TEST_F(TextOptionsTest, ASaveThatAnotherProgramHoldsUpSaysSoAndKeepsTheTextAndTitle) {
+    Persistence().setScans({older});
+    TextOptionsViewController *screen = open("Total 12\n");
+    ASSERT_TRUE(screen);
+    screen->editButton->click();
+    screen->contentTextView->moveCursor(QTextCursor::End);
+    type(screen->contentTextView, " Due");
+    QPushButton *saveButton = stack->navigationBar()->rightButton();
+    const auto resultShown = [&] {
+        auto *alert = qobject_cast<ui::AlertController *>(window.topViewController());
+        return alert && alert->alertTitle() != "Save" ? alert : nullptr;
+    };
+    {
+        StoreWriteLock lock(Preferences::standard().path());
+        save();
+        ui::AlertController *titleAlert = shownAlert();
+        ASSERT_TRUE(titleAlert);
+        titleAlert->textFields().front()->setText("My Receipt");
+        titleAlert->chooseAction("Save");
+        // Save waits for the store's answer, and the window goes on meanwhile.
+        ASSERT_TRUE(MainQueue::runUntil([&] { return !saveButton->isEnabled(); }));
+        bool ran = false;
+        DispatchQueue::main().async([&] { ran = true; });
+        ASSERT_TRUE(MainQueue::runUntil([&] { return ran; }));
+        EXPECT_FALSE(resultShown()) << "the save answered before the store let it write";
+        EXPECT_FALSE(saveButton->isEnabled());
+
+        // An alert the user opened meanwhile is not pushed aside: the answer waits for it.
+        screen->copyButton->click();
+        ui::AlertController *copied = shownAlert();
+        ASSERT_TRUE(copied);
+        EXPECT_EQ(copied->alertTitle(), "Text copied");
+        ASSERT_TRUE(MainQueue::runUntil([&] { return saveButton->isEnabled(); }, std::chrono::seconds(30)));
+        EXPECT_EQ(window.topViewController(), copied);
+        copied->chooseAction("OK");
+        ui::AlertController *failure = nullptr;
+        ASSERT_TRUE(MainQueue::runUntil(
+            [&] { return (failure = resultShown()) && failure->alertTitle() != "Text copied"; }));
+        EXPECT_EQ(failure->alertTitle(), "Scan Not Saved");
+        EXPECT_EQ(
+            failure->message(),
+            "Another program kept the saved scans busy. Your text is still here. Try again in a moment.");
+        ASSERT_EQ(failure->actions().size(), 1u);
+        EXPECT_EQ(failure->actions().front().title, "OK");
+        closeAlert("OK");
+    }
+    EXPECT_EQ(screen->contentTextView->text(), "Total 12 Due");
+    EXPECT_EQ(screen->persistedScan, std::nullopt);
+    EXPECT_EQ(Persistence().scans(), QList<PersistedScan>{older});
+    EXPECT_EQ(WidgetPersistence::shared().loadScans(), QList<PersistedScan>{older});
+    EXPECT_TRUE(saveButton->isEnabled());
+
+    // Once the store is free, Save offers the title typed before and stores the text.
+    save();
+    ui::AlertController *titleAlert = shownAlert();
+    ASSERT_TRUE(titleAlert);
+    EXPECT_EQ(titleAlert->textFields().front()->text(), "My Receipt");
+    titleAlert->chooseAction("Save");
+    ui::AlertController *success = nullptr;
+    ASSERT_TRUE(MainQueue::runUntil([&] { return (success = resultShown()) != nullptr; }));
+    EXPECT_EQ(success->alertTitle(), "Success");
+    EXPECT_EQ(success->message(), "Scan saved successfuly");
+    closeAlert("OK");
+    const QList<PersistedScan> stored = Persistence().scans();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].title, "My Receipt");
+    EXPECT_EQ(stored[0].contents, "Total 12 Due\n");
+    EXPECT_EQ(screen->persistedScan, stored[0]);
+}
+
+TEST_F(TextOptionsTest, ASaveIntoAStoreThatCanOnlyBeReadSaysSoAndKeepsTheOpenedVersion) {
+    const PersistedScan opened{"Receipt", "Total 12\n", Date(810000000.0)};
+    const auto writer = Preferences::suite("scans-for-reading");
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(Persistence(*writer).setScans({opened, older}).written());
+    const auto reader = Preferences::readOnlySuite("scans-for-reading");
+    ASSERT_TRUE(reader);
+    services.scanStore = std::make_shared<ScanStore>(reader);
+    TextOptionsViewController *screen = open(opened.contents, opened);
+    ASSERT_TRUE(screen);
+    screen->editButton->click();
+    screen->contentTextView->moveCursor(QTextCursor::End);
+    type(screen->contentTextView, " Due");
+    save();
+    ui::AlertController *failure = nullptr;
+    ASSERT_TRUE(MainQueue::runUntil(
+        [&] { return (failure = shownAlert()) && failure->alertTitle() == "Scan Not Saved"; }));
+    EXPECT_EQ(failure->message(), "Lumquist may only read the file that keeps the saved scans (" +
+                                      QDir::toNativeSeparators(reader->path()) +
+                                      "). Your text is still here. Copy or share it to keep it.");
+    closeAlert("OK");
+    EXPECT_EQ(screen->contentTextView->text(), "Total 12 Due");
+    EXPECT_EQ(screen->persistedScan, opened) << "still the version that is stored";
+    EXPECT_EQ(Persistence(*writer).scans(), (QList<PersistedScan>{opened, older}));
+    EXPECT_TRUE(stack->navigationBar()->rightButton()->isEnabled());
+}
+
+TEST_F(TextOptionsTest, AStoreThatKeepsNothingBeyondTheRunIsSaidOnceAtTheFirstSave) {
+    services.scanStore = std::make_shared<ScanStore>(
+        Preferences::inMemory("/home/u/.local/share/lumquist/preferences.sqlite: file is not a database"));
+    const auto saveAs = [&](const QString &title) -> ui::AlertController * {
+        save();
+        ui::AlertController *alert = shownAlert();
+        if (!alert || alert->alertTitle() != "Save")
+            return nullptr;
+        alert->textFields().front()->setText(title);
+        alert->chooseAction("Save");
+        ui::AlertController *answer = nullptr;
+        MainQueue::runUntil([&] { return (answer = shownAlert()) && answer->alertTitle() != "Save"; });
+        return answer;
+    };
+    TextOptionsViewController *screen = open("abc\n");
+    ASSERT_TRUE(screen);
+    ui::AlertController *notice = saveAs("First");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->alertTitle(), "Saved Until You Quit");
+    EXPECT_EQ(notice->message(),
+              "Lumquist cannot use the file that keeps the saved scans (/home/u/.local/share/lumquist/"
+              "preferences.sqlite: file is not a database), so the scans saved now are kept only until "
+              "Lumquist quits. Copy or share a text to keep it.");
+    closeAlert("OK");
+    EXPECT_EQ(Persistence(services.scanStore->userDefaults()).scans().value(0).title, "First");
+    ASSERT_TRUE(screen->persistedScan);
+
+    save();
+    ui::AlertController *again = shownAlert();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->alertTitle(), "Success");
+    closeAlert("OK");
+
+    // Another screen of the same run is not told again.
+    ASSERT_TRUE(open("def\n"));
+    ui::AlertController *second = saveAs("Second");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->alertTitle(), "Success");
+    closeAlert("OK");
+    EXPECT_EQ(Persistence(services.scanStore->userDefaults()).scans().size(), 2);
 }
 
 TEST_F(TextOptionsTest, ReadPreselectsTheDetectedLanguageOfTheShownTextOrEnglish) {

@@ -264,6 +264,12 @@ public:
             alert->textFields().front()->setText(QStringLiteral("Invoice 2041"));
         ok &= saveAlert(*window, QStringLiteral("alert-save"), QStringLiteral("Save"));
         ok &= saveAlert(*window, QStringLiteral("alert-saved"), QStringLiteral("OK"));
+        textOptions->showSaveFailure({Preferences::WriteResult::Status::Busy, QString()});
+        ok &= saveAlert(*window, QStringLiteral("alert-save-failed-busy"), QStringLiteral("OK"));
+        textOptions->showSaveFailure({Preferences::WriteResult::Status::ReadOnly, QString()});
+        ok &= saveAlert(*window, QStringLiteral("alert-save-failed-read-only"), QStringLiteral("OK"));
+        textOptions->showSavedOnlyForThisRun();
+        ok &= saveAlert(*window, QStringLiteral("alert-saved-for-this-run"), QStringLiteral("OK"));
 
         textOptions->shareTapped();
         auto *sheet = qobject_cast<ui::ShareSheet *>(window->topViewController());

@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -42,6 +44,36 @@ int execute(sqlite3 *db, const char *sql) {
 
 bool isBusy(int rc) {
     return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+
+QString errorText(sqlite3 *db, int rc) {
+    return QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+}
+
+// Why a statement on `db` did not write.
+Preferences::WriteResult failureOf(sqlite3 *db) {
+    using Status = Preferences::WriteResult::Status;
+    Status status = Status::Failed;
+    switch (sqlite3_extended_errcode(db) & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        status = Status::Busy;
+        break;
+    case SQLITE_READONLY:
+        status = Status::ReadOnly;
+        break;
+    case SQLITE_FULL:
+        status = Status::Full;
+        break;
+    case SQLITE_IOERR:
+        // A write the file system refused for want of room or over the file size limit.
+        if (const int error = sqlite3_system_errno(db); error == ENOSPC || error == EDQUOT || error == EFBIG)
+            status = Status::Full;
+        break;
+    default:
+        break;
+    }
+    return {status, errorText(db, SQLITE_ERROR)};
 }
 
 // Text is stored as UTF-8; numbers as SQLite integers or reals; data as a blob.
@@ -108,44 +140,32 @@ bool isSuiteName(const QString &name) {
 
 } // namespace
 
-// One SQLite connection. Calls are serialised by its mutex; other processes are kept apart by
-// SQLite's own locking (WAL readers never block, writers wait up to the busy timeout).
+// One store's SQLite connections. A file has two: reads go through one, writes through the other,
+// so that a write waiting for another process's lock (up to the busy timeout) never holds up a read;
+// WAL lets the reader go on meanwhile. A store in memory or opened for reading has one. Calls on a
+// connection are serialised by its mutex; other processes are kept apart by SQLite's own locking
+// (WAL readers never block, writers wait up to the busy timeout).
 class Preferences::Database {
 public:
     enum class Access { readWrite, readOnly };
 
-    static std::unique_ptr<Database> open(const QString &path, Access access = Access::readWrite) {
-        sqlite3 *raw = nullptr;
-        const int flags =
-            (access == Access::readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-            SQLITE_OPEN_NOMUTEX;
-        const int rc = sqlite3_open_v2(path.isEmpty() ? ":memory:" : QFile::encodeName(path).constData(),
-                                       &raw, flags, nullptr);
-        Connection connection(raw);
-        if (rc != SQLITE_OK) {
-            qCWarning(lcPreferences) << "cannot open" << path << sqlite3_errstr(rc);
-            return nullptr;
-        }
-        auto database = std::unique_ptr<Database>(new Database(std::move(connection), path, access));
-        // Another process may be creating the same store this moment. Its locks make each step
-        // wait (the busy timeout); a step that still meets them, as switching to WAL can, is
-        // tried again, so that both end up with the file.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (;;) {
-            const int result = database->prepareSchema();
-            if (result == SQLITE_OK)
-                return database;
-            if (!isBusy(result) || std::chrono::steady_clock::now() > deadline) {
-                qCWarning(lcPreferences) << "cannot use" << path << sqlite3_errstr(result);
-                return nullptr;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+    // The store at `path` (in memory for an empty path), or nullptr with `error` saying why. A file
+    // that can only be read fails here for readWrite access.
+    static std::unique_ptr<Database> open(const QString &path, Access access, QString *error = nullptr) {
+        auto database = std::unique_ptr<Database>(new Database(path, access));
+        QString why;
+        if (database->connect(why))
+            return database;
+        qCWarning(lcPreferences) << "cannot use" << (path.isEmpty() ? QStringLiteral(":memory:") : path)
+                                 << why;
+        if (error)
+            *error = why;
+        return nullptr;
     }
 
     std::optional<PreferenceValue> read(const QString &key) {
-        std::lock_guard lock(mutex);
-        sqlite3_stmt *statement = select.get();
+        std::lock_guard lock(reader.mutex);
+        sqlite3_stmt *statement = reader.select.get();
         const QByteArray utf8 = key.toUtf8();
         sqlite3_bind_text(statement, 1, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
         std::optional<PreferenceValue> value;
@@ -154,52 +174,138 @@ public:
             value = columnValue(statement, PreferenceKind(sqlite3_column_int(statement, 0)));
         else if (rc != SQLITE_DONE)
             qCWarning(lcPreferences) << "cannot read" << key << "from" << path
-                                     << sqlite3_errmsg(connection.get());
+                                     << sqlite3_errmsg(reader.connection.get());
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
         return value;
     }
 
     qint64 dataVersion() {
-        std::lock_guard lock(mutex);
+        std::lock_guard lock(reader.mutex);
         qint64 version = 0;
-        if (sqlite3_step(dataVersionQuery.get()) == SQLITE_ROW)
-            version = sqlite3_column_int64(dataVersionQuery.get(), 0);
-        sqlite3_reset(dataVersionQuery.get());
+        if (sqlite3_step(reader.dataVersionQuery.get()) == SQLITE_ROW)
+            version = sqlite3_column_int64(reader.dataVersionQuery.get(), 0);
+        sqlite3_reset(reader.dataVersionQuery.get());
         return version;
     }
 
-    void write(const QString &key, const std::optional<PreferenceValue> &value) {
-        std::lock_guard lock(mutex);
-        sqlite3_stmt *statement = value ? upsert.get() : remove.get();
-        if (!statement) {
+    WriteResult write(const QString &key, const std::optional<PreferenceValue> &value) {
+        Link *link = access == Access::readOnly ? nullptr : writer ? writer.get() : &reader;
+        if (!link) {
             qCWarning(lcPreferences) << "cannot write" << key << "to" << path << "opened for reading";
-            return;
+            return {WriteResult::Status::ReadOnly, QStringLiteral("opened for reading only")};
         }
+        std::lock_guard lock(link->mutex);
+        sqlite3_stmt *statement = value ? link->upsert.get() : link->remove.get();
         const QByteArray utf8 = key.toUtf8();
         sqlite3_bind_text(statement, 1, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
         if (value) {
             sqlite3_bind_int(statement, 2, int(kindOf(*value)));
             bindValue(statement, 3, *value);
         }
-        if (sqlite3_step(statement) != SQLITE_DONE)
-            qCWarning(lcPreferences) << "cannot write" << key << "to" << path
-                                     << sqlite3_errmsg(connection.get());
+        WriteResult result;
+        if (sqlite3_step(statement) != SQLITE_DONE) {
+            result = failureOf(link->connection.get());
+            qCWarning(lcPreferences) << "cannot write" << key << "to" << path << result.detail;
+        }
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
+        return result;
     }
+
+    bool isReadOnly() const { return access == Access::readOnly; }
 
     const QString path;
 
 private:
-    Database(Connection connection, QString path, Access access)
-        : path(std::move(path)), access(access), connection(std::move(connection)) {}
+    // One SQLite connection and the statements prepared on it.
+    struct Link {
+        std::mutex mutex;
+        Connection connection;
+        Statement select;
+        Statement upsert;
+        Statement remove;
+        Statement dataVersionQuery;
+    };
+
+    Database(QString path, Access access) : path(std::move(path)), access(access) {}
+
+    bool connect(QString &why) {
+        if (access == Access::readOnly)
+            return connectForReading(why);
+        int rc = openConnection(reader, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        if (rc == SQLITE_OK)
+            rc = prepareSchemaWhileBusy(reader.connection.get());
+        if (rc == SQLITE_OK && sqlite3_db_readonly(reader.connection.get(), "main") == 1) {
+            // SQLite opened a file it may not write for reading, without a word.
+            why = QStringLiteral("the file can only be read");
+            return false;
+        }
+        if (rc != SQLITE_OK) {
+            why = errorText(reader.connection.get(), rc);
+            return false;
+        }
+        if (path.isEmpty()) // the one connection is the whole database
+            return prepareReads(reader, why) && prepareWrites(reader, why);
+        rc = openConnection(*(writer = std::make_unique<Link>()), SQLITE_OPEN_READWRITE);
+        if (rc != SQLITE_OK) {
+            why = errorText(writer->connection.get(), rc);
+            return false;
+        }
+        return prepareReads(reader, why) && prepareWrites(*writer, why);
+    }
+
+    // A file that may only be read is opened so. Its WAL index needs a "-shm" file beside it, which
+    // a folder that may not be written cannot hold either: such a store (on read-only media, or
+    // left behind by another user) is then read as it lies, without locking.
+    bool connectForReading(QString &why) {
+        const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
+        int rc = openConnection(reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, uri + "?mode=ro");
+        if (rc == SQLITE_OK)
+            rc = prepareSchema(reader.connection.get());
+        if (rc != SQLITE_OK && ((rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN)) {
+            reader.connection.reset();
+            rc = openConnection(reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, uri + "?mode=ro&immutable=1");
+            if (rc == SQLITE_OK)
+                rc = prepareSchema(reader.connection.get());
+        }
+        if (rc != SQLITE_OK) {
+            why = errorText(reader.connection.get(), rc);
+            return false;
+        }
+        return prepareReads(reader, why);
+    }
+
+    int openConnection(Link &link, int flags, const QByteArray &name = QByteArray()) {
+        sqlite3 *raw = nullptr;
+        const QByteArray file = !name.isEmpty()  ? name
+                                : path.isEmpty() ? QByteArray(":memory:")
+                                                 : QFile::encodeName(path);
+        const int rc = sqlite3_open_v2(file.constData(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        link.connection.reset(raw);
+        if (raw) {
+            sqlite3_extended_result_codes(raw, 1);
+            sqlite3_busy_timeout(raw, 5000);
+        }
+        return rc;
+    }
+
+    // Another process may be creating the same store this moment. Its locks make each step wait (the
+    // busy timeout); a step that still meets them, as switching to WAL can, is tried again, so that
+    // both end up with the file.
+    int prepareSchemaWhileBusy(sqlite3 *db) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            const int result = prepareSchema(db);
+            if (result == SQLITE_OK || !isBusy(result) || std::chrono::steady_clock::now() > deadline)
+                return result;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
 
     // Checks the file is a database of ours (a corrupt or foreign file fails here) and migrates it.
     // Answers SQLite's result code.
-    int prepareSchema() {
-        sqlite3 *db = connection.get();
-        sqlite3_busy_timeout(db, 5000);
+    int prepareSchema(sqlite3 *db) {
         sqlite3_stmt *raw = nullptr;
         int version = -1;
         int rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &raw, nullptr);
@@ -212,31 +318,42 @@ private:
                 return rc;
             version = sqlite3_column_int(raw, 0);
         }
-        if (access == Access::readOnly) {
-            // A reader changes nothing: a store its writer has not set up yet cannot be read.
-            if (version < schemaVersion)
-                return SQLITE_CANTOPEN;
-            select = prepare(db, "SELECT kind, value FROM preferences WHERE key = ?1");
-            dataVersionQuery = prepare(db, "PRAGMA data_version");
-            return select && dataVersionQuery ? SQLITE_OK : sqlite3_errcode(db);
-        }
+        if (access == Access::readOnly) // a reader changes nothing: a store not set up yet is no store
+            return version < schemaVersion ? SQLITE_CANTOPEN : SQLITE_OK;
         if (!path.isEmpty() && (rc = execute(db, "PRAGMA journal_mode=WAL")) != SQLITE_OK)
             return rc;
-        if ((rc = execute(db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK ||
-            (rc = migrate(version)) != SQLITE_OK)
+        if ((rc = execute(db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK)
             return rc;
-        select = prepare(db, "SELECT kind, value FROM preferences WHERE key = ?1");
-        upsert = prepare(db, "INSERT INTO preferences(key, kind, value) VALUES (?1, ?2, ?3) "
-                             "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
-        remove = prepare(db, "DELETE FROM preferences WHERE key = ?1");
-        dataVersionQuery = prepare(db, "PRAGMA data_version");
-        if (!select || !upsert || !remove || !dataVersionQuery)
-            return sqlite3_errcode(db) == SQLITE_OK ? SQLITE_ERROR : sqlite3_errcode(db);
-        return SQLITE_OK;
+        return migrate(db, version);
     }
 
-    int migrate(int version) {
-        sqlite3 *db = connection.get();
+    static bool prepareReads(Link &link, QString &why) {
+        sqlite3 *db = link.connection.get();
+        link.select = prepare(db, "SELECT kind, value FROM preferences WHERE key = ?1");
+        link.dataVersionQuery = prepare(db, "PRAGMA data_version");
+        if (link.select && link.dataVersionQuery)
+            return true;
+        why = errorText(db, sqlite3_extended_errcode(db));
+        return false;
+    }
+
+    static bool prepareWrites(Link &link, QString &why) {
+        sqlite3 *db = link.connection.get();
+        if (execute(db, "PRAGMA synchronous=NORMAL") != SQLITE_OK) {
+            why = errorText(db, sqlite3_extended_errcode(db));
+            return false;
+        }
+        link.upsert =
+            prepare(db, "INSERT INTO preferences(key, kind, value) VALUES (?1, ?2, ?3) "
+                        "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+        link.remove = prepare(db, "DELETE FROM preferences WHERE key = ?1");
+        if (link.upsert && link.remove)
+            return true;
+        why = errorText(db, sqlite3_extended_errcode(db));
+        return false;
+    }
+
+    static int migrate(sqlite3 *db, int version) {
         if (version >= schemaVersion)
             return SQLITE_OK;
         // Two processes may open a new file at once: the exclusive transaction lets one create it.
@@ -256,29 +373,36 @@ private:
     }
 
     const Access access;
-    std::mutex mutex;
-    Connection connection;
-    Statement select;
-    Statement upsert;
-    Statement remove;
-    Statement dataVersionQuery;
+    Link reader;
+    std::unique_ptr<Link> writer;
 };
 
-Preferences::Preferences(std::unique_ptr<Database> database) : database(std::move(database)) {}
+Preferences::Preferences(std::unique_ptr<Database> database, QString whyInMemory)
+    : database(std::move(database)), inMemoryReason(std::move(whyInMemory)) {}
 Preferences::~Preferences() = default;
 
 Preferences &Preferences::standard() {
-    static Preferences store([] {
+    static Preferences store = [] {
         const QString dir = AppDirectories::data();
-        if (QDir().mkpath(dir))
-            if (auto database = Database::open(dir + QStringLiteral("/preferences.sqlite")))
-                return database;
+        const QString path = dir + QStringLiteral("/preferences.sqlite");
+        QString why = QStringLiteral("its folder cannot be made");
+        if (QDir().mkpath(dir)) {
+            if (auto database = Database::open(path, Database::Access::readWrite, &why))
+                return Preferences(std::move(database));
+            // A file that may only be read (read-only media, another user's file) still holds the
+            // user's values: they are read, and every write says that it failed.
+            if (QFileInfo(path).isFile())
+                if (auto database = Database::open(path, Database::Access::readOnly)) {
+                    qCWarning(lcPreferences) << "the preferences can only be read this run:" << why;
+                    return Preferences(std::move(database));
+                }
+        }
         qCWarning(lcPreferences) << "the preferences are kept in memory for this run";
-        auto memory = Database::open(QString());
+        auto memory = Database::open(QString(), Database::Access::readWrite);
         if (!memory) // every read and write would have nowhere to go
             Console::fatalError(QStringLiteral("the preferences cannot be kept, not even in memory"));
-        return memory;
-    }());
+        return Preferences(std::move(memory), QDir::toNativeSeparators(path) + QStringLiteral(": ") + why);
+    }();
     return store;
 }
 
@@ -288,7 +412,8 @@ std::shared_ptr<Preferences> Preferences::suite(const QString &name) {
     const QString dir = AppDirectories::data();
     if (!QDir().mkpath(dir))
         return nullptr;
-    auto database = Database::open(dir + QLatin1Char('/') + name + QStringLiteral(".sqlite"));
+    auto database = Database::open(dir + QLatin1Char('/') + name + QStringLiteral(".sqlite"),
+                                   Database::Access::readWrite);
     if (!database)
         return nullptr;
     return std::shared_ptr<Preferences>(new Preferences(std::move(database)));
@@ -304,6 +429,13 @@ std::shared_ptr<Preferences> Preferences::readOnlySuite(const QString &name) {
     if (!database)
         return nullptr;
     return std::shared_ptr<Preferences>(new Preferences(std::move(database)));
+}
+
+std::shared_ptr<Preferences> Preferences::inMemory(const QString &why) {
+    auto database = Database::open(QString(), Database::Access::readWrite);
+    if (!database)
+        return nullptr;
+    return std::shared_ptr<Preferences>(new Preferences(std::move(database), why));
 }
 
 std::optional<PreferenceValue> Preferences::objectForKey(const QString &key) const {
@@ -372,29 +504,29 @@ std::optional<QByteArray> Preferences::dataForKey(const QString &key) const {
     return std::nullopt;
 }
 
-void Preferences::setBool(const QString &key, bool value) {
-    setObject(key, value);
+Preferences::WriteResult Preferences::setBool(const QString &key, bool value) {
+    return setObject(key, value);
 }
-void Preferences::setInteger(const QString &key, qint64 value) {
-    setObject(key, value);
+Preferences::WriteResult Preferences::setInteger(const QString &key, qint64 value) {
+    return setObject(key, value);
 }
-void Preferences::setFloat(const QString &key, float value) {
-    setObject(key, value);
+Preferences::WriteResult Preferences::setFloat(const QString &key, float value) {
+    return setObject(key, value);
 }
-void Preferences::setDouble(const QString &key, double value) {
-    setObject(key, value);
+Preferences::WriteResult Preferences::setDouble(const QString &key, double value) {
+    return setObject(key, value);
 }
-void Preferences::setString(const QString &key, const QString &value) {
-    setObject(key, value);
+Preferences::WriteResult Preferences::setString(const QString &key, const QString &value) {
+    return setObject(key, value);
 }
-void Preferences::setData(const QString &key, const QByteArray &value) {
-    setObject(key, value);
+Preferences::WriteResult Preferences::setData(const QString &key, const QByteArray &value) {
+    return setObject(key, value);
 }
-void Preferences::setObject(const QString &key, const PreferenceValue &value) {
-    database->write(key, value);
+Preferences::WriteResult Preferences::setObject(const QString &key, const PreferenceValue &value) {
+    return database->write(key, value);
 }
-void Preferences::removeObjectForKey(const QString &key) {
-    database->write(key, std::nullopt);
+Preferences::WriteResult Preferences::removeObjectForKey(const QString &key) {
+    return database->write(key, std::nullopt);
 }
 
 void Preferences::registerDefaults(const QHash<QString, PreferenceValue> &defaults) {
@@ -408,4 +540,12 @@ qint64 Preferences::changesFromElsewhere() const {
 
 QString Preferences::path() const {
     return database->path;
+}
+
+bool Preferences::isReadOnly() const {
+    return database->isReadOnly();
+}
+
+QString Preferences::whyInMemory() const {
+    return inMemoryReason;
 }

@@ -18,13 +18,33 @@
 // never written.
 class Preferences {
 public:
-    // The app's own store. If its database cannot be opened the store lives in memory for this run.
+    // What became of a write.
+    struct WriteResult {
+        enum class Status {
+            Written,
+            Busy,     // another connection held the store longer than the busy timeout
+            ReadOnly, // the store can only be read
+            Full,     // the disk (or the file's size limit) is full
+            Failed,   // anything else
+        };
+        Status status = Status::Written;
+        // The database's own words when the value was not written.
+        QString detail;
+
+        bool written() const { return status == Status::Written; }
+    };
+
+    // The app's own store. A database file that can only be read is opened for reading (its values
+    // are read, every write fails); one that cannot be used at all leaves the store in memory for
+    // this run (see whyInMemory).
     static Preferences &standard();
     // A named suite, or nullptr when it cannot be opened (bad name, unwritable folder, corrupt file).
     static std::shared_ptr<Preferences> suite(const QString &name);
     // A named suite for reading only: neither it nor its folder is created or changed. nullptr
     // while it does not exist or cannot be read. Its writes fail.
     static std::shared_ptr<Preferences> readOnlySuite(const QString &name);
+    // A store that keeps its values in memory until it is destroyed; `why` says why no file is used.
+    static std::shared_ptr<Preferences> inMemory(const QString &why);
 
     ~Preferences();
     Preferences(const Preferences &) = delete;
@@ -43,31 +63,38 @@ public:
     // The stored value as it is, with its kind; falls back to the registered default.
     std::optional<PreferenceValue> objectForKey(const QString &key) const;
 
-    void setBool(const QString &key, bool value);
-    void setInteger(const QString &key, qint64 value);
-    void setFloat(const QString &key, float value);
-    void setDouble(const QString &key, double value);
-    void setString(const QString &key, const QString &value);
-    void setData(const QString &key, const QByteArray &value);
-    void setObject(const QString &key, const PreferenceValue &value);
-    void removeObjectForKey(const QString &key);
+    // Each write is one transaction; it answers whether it was committed, and why not.
+    WriteResult setBool(const QString &key, bool value);
+    WriteResult setInteger(const QString &key, qint64 value);
+    WriteResult setFloat(const QString &key, float value);
+    WriteResult setDouble(const QString &key, double value);
+    WriteResult setString(const QString &key, const QString &value);
+    WriteResult setData(const QString &key, const QByteArray &value);
+    WriteResult setObject(const QString &key, const PreferenceValue &value);
+    WriteResult removeObjectForKey(const QString &key);
 
     void registerDefaults(const QHash<QString, PreferenceValue> &defaults);
 
-    // A number that changes whenever a change is committed through another Preferences of the same
-    // file (in this process or another), so that a reader can tell that nothing changed without
-    // reading.
+    // A number that changes whenever a change to the file is committed by another connection (another
+    // Preferences of the same file, in this process or another, or this one's own writes, which have a
+    // connection of their own), so that a reader can tell that nothing changed without reading.
     qint64 changesFromElsewhere() const;
 
     // The database file, or empty for a store held in memory.
     QString path() const;
+    // True when the file could be opened for reading only: every write answers ReadOnly.
+    bool isReadOnly() const;
+    // For a store held in memory, why no file is used (the file and the database's words); empty
+    // for a store with a file.
+    QString whyInMemory() const;
 
     class Database;
 
 private:
-    explicit Preferences(std::unique_ptr<Database> database);
+    explicit Preferences(std::unique_ptr<Database> database, QString whyInMemory = QString());
 
     std::unique_ptr<Database> database;
+    const QString inMemoryReason;
     mutable std::mutex defaultsMutex;
     QHash<QString, PreferenceValue> registeredDefaults;
 };

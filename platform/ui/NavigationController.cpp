@@ -198,6 +198,7 @@ void NavigationController::updateBar() {
     const auto &right = top ? top->navigationItem().rightBarButtonItem : std::nullopt;
     bar->rightButton()->setVisible(right.has_value());
     bar->rightButton()->setText(right ? right->title : QString());
+    bar->rightButton()->setEnabled(!right || right->enabled);
 }
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {

@@ -22,6 +22,7 @@ enum class ModalTransitionStyle { CoverVertical, CrossDissolve };
 struct BarButtonItem {
     QString title;
     std::function<void()> action;
+    bool enabled = true;
 };
 
 // What a controller shows in the navigation bar while it is on top of a navigation stack.

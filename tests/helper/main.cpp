@@ -2,6 +2,7 @@
 #include "ModelInstaller.h"
 #include "Persistence.h"
 #include "Preferences.h"
+#include "ScanStore.h"
 #include "SpeechSynthesizer.h"
 #include "UserSettings.h"
 #include "WidgetCenter.h"
@@ -12,7 +13,9 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <grp.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -32,8 +35,92 @@ QByteArray uniformValue(int fill) {
     return QByteArray(qsizetype(256) * 1024, char(fill));
 }
 
-int run(const QStringList &args) {
+QString statusWord(const Preferences::WriteResult &result) {
+    switch (result.status) {
+    case Preferences::WriteResult::Status::Written:
+        return QStringLiteral("written");
+    case Preferences::WriteResult::Status::Busy:
+        return QStringLiteral("busy");
+    case Preferences::WriteResult::Status::ReadOnly:
+        return QStringLiteral("read-only");
+    case Preferences::WriteResult::Status::Full:
+        return QStringLiteral("full");
+    case Preferences::WriteResult::Status::Failed:
+        break;
+    }
+    return QStringLiteral("failed: ") + result.detail;
+}
+
+// No file of this process may grow past `bytes` from now on, as on a disk that fills up; a write
+// past the limit fails with EFBIG rather than ending the process.
+bool limitFileSize(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+void printTitles(const QList<PersistedScan> &scans) {
+    for (const PersistedScan &scan : scans)
+        print(scan.title);
+}
+
+int run(QStringList args) {
+    if (args.value(0) == QLatin1String("as-another-user")) {
+        // as-another-user COMMAND...: the command without root's right to write anything, as a user
+        // who owns none of the test's files
+        args.removeFirst();
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            return 70;
+    }
     const QString command = args.value(0);
+    if (command == QLatin1String("write-scans")) {
+        // write-scans TITLE...: stores a scan of each title, in that order
+        QList<PersistedScan> scans;
+        for (const QString &title : args.mid(1))
+            scans.append({title, title + QLatin1Char('\n'), Date(double(scans.size()))});
+        print(statusWord(Persistence().setScans(scans)));
+        return 0;
+    }
+    if (command == QLatin1String("standard-store")) {
+        // How the app's store opens, what it lists, and what a save does.
+        Preferences &store = Preferences::standard();
+        print(flag(store.isReadOnly()));
+        print(flag(!store.whyInMemory().isEmpty()));
+        QList<PersistedScan> scans = Persistence().scans();
+        printTitles(scans);
+        scans.prepend({QStringLiteral("New"), QStringLiteral("new\n"), Date(100.0)});
+        print(statusWord(Persistence().setScans(scans)));
+        printTitles(Persistence().scans());
+        return 0;
+    }
+    if (command == QLatin1String("save-on-full-disk")) {
+        // A save that meets a full disk: the files may not grow past their size now.
+        const QList<PersistedScan> small{{QStringLiteral("Small"), QStringLiteral("s\n"), Date(1.0)}};
+        print(statusWord(Persistence().setScans(small)));
+        if (!limitFileSize(rlim_t{64} * 1024))
+            return 71;
+        const PersistedScan big{QStringLiteral("Big"), QString(qsizetype{512} * 1024, u'x'), Date(2.0)};
+        print(statusWord(Persistence().setScans({big, small.front()})));
+        printTitles(Persistence().scans());
+        printTitles(WidgetPersistence::shared().loadScans());
+        return 0;
+    }
+    if (command == QLatin1String("quit-while-saving")) {
+        // Starts a save once its input says so, and quits at once; the save must land all the same.
+        Preferences::standard();
+        print(QStringLiteral("ready"));
+        std::fflush(stdout);
+        while (std::getchar() != '\n') {
+        }
+        ScanStore store;
+        store.save({QStringLiteral("Saved at quit"), QStringLiteral("q\n"), Date(5.0)}, std::nullopt,
+                   [](const Preferences::WriteResult &) { print(QStringLiteral("answered")); });
+        QTimer::singleShot(0, &QCoreApplication::quit);
+        QCoreApplication::exec();
+        print(QStringLiteral("quitting"));
+        std::fflush(stdout);
+        return 0;
+    }
     if (command == QLatin1String("count-relevant-action")) {
         // count-relevant-action N: one run of the app in which the screen appears N times
         for (int i = 0, n = args.value(1).toInt(); i < n; ++i)
@@ -108,12 +195,8 @@ int run(const QStringList &args) {
         // install-model STORE REPOSITORY CODE BYTES: installs one model with no file of this process
         // able to grow past BYTES (0: no limit), as on a disk that fills up; prints "installed" or
         // the error
-        if (const rlim_t bytes = args.value(4).toULongLong(); bytes > 0) {
-            std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead
-            const rlimit limit{bytes, bytes};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                return 2;
-        }
+        if (const rlim_t bytes = args.value(4).toULongLong(); bytes > 0 && !limitFileSize(bytes))
+            return 2;
         const ModelRepository repository(args.value(2));
         auto index = repository.fetchIndex();
         if (const QString *problem = std::get_if<QString>(&index)) {
