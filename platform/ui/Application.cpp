@@ -42,13 +42,16 @@ void deliver(const QUrl &url) {
 } // namespace
 
 int Application::run(const QStringList &arguments, std::unique_ptr<ApplicationDelegate> delegate,
-                     std::unique_ptr<WindowSceneDelegate> sceneDelegate) {
+                     std::unique_ptr<WindowSceneDelegate> sceneDelegate,
+                     const std::function<void()> &forwarded) {
     const QUrl url = arguments.isEmpty() ? QUrl() : QUrl::fromUserInput(arguments.front());
     SingleInstance instance;
     switch (instance.start(url)) {
     case SingleInstance::Start::Running:
         break;
     case SingleInstance::Start::Forwarded:
+        if (forwarded)
+            forwarded();
         return 0;
     case SingleInstance::Start::Failed:
         return 1;
