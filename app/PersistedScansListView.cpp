@@ -2,8 +2,8 @@
 
 #include "ui/TableViewCell.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 #include <algorithm>
 

@@ -156,9 +156,9 @@ bool TextOptionsViewController::push(ui::ViewController &from, const Services &s
     return true;
 }
 
-std::unique_ptr<TextOptionsViewController> TextOptionsViewController::make(const Services &services,
-                                                                           const QString &text,
-                                                                           const std::optional<PersistedScan> &scan) {
+std::unique_ptr<TextOptionsViewController>
+TextOptionsViewController::make(const Services &services, const QString &text,
+                                const std::optional<PersistedScan> &scan) {
     auto textOptions = instantiateFromStoryboard<TextOptionsViewController>(services);
     if (textOptions) {
         textOptions->text = text;
@@ -167,7 +167,8 @@ std::unique_ptr<TextOptionsViewController> TextOptionsViewController::make(const
     return textOptions;
 }
 
-void TextOptionsViewController::push(ui::ViewController &from, std::unique_ptr<TextOptionsViewController> textOptions) {
+void TextOptionsViewController::push(ui::ViewController &from,
+                                     std::unique_ptr<TextOptionsViewController> textOptions) {
     if (ui::NavigationController *navigation = from.navigationController())
         navigation->pushViewController(std::move(textOptions), true);
 }

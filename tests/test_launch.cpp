@@ -364,7 +364,8 @@ TEST(SecondStart, SaysOnTheConsoleThatItsOptionsWereNotApplied) {
         EXPECT_EQ(received, QList<QUrl>{c.forwarded}) << "the running Lumquist is asked to come forward";
         const QString console = QString::fromLocal8Bit(second.readAllStandardError());
         if (c.optionsNamed) {
-            EXPECT_TRUE(console.contains(QLatin1String("Lumquist is already running"))) << console.toStdString();
+            EXPECT_TRUE(console.contains(QLatin1String("Lumquist is already running")))
+                << console.toStdString();
             EXPECT_TRUE(console.contains(QLatin1String("asked to come forward"))) << console.toStdString();
             EXPECT_TRUE(console.contains(QLatin1String("--camera was not applied"))) << console.toStdString();
         } else {

@@ -146,7 +146,8 @@ private:
     static inline QStringList lines;
 };
 
-const QUrl scannedMail = QUrl::fromEncoded("mailto:?body=Invoice%2042%20for%20Mrs%20Quayle", QUrl::StrictMode);
+const QUrl scannedMail =
+    QUrl::fromEncoded("mailto:?body=Invoice%2042%20for%20Mrs%20Quayle", QUrl::StrictMode);
 
 } // namespace
 

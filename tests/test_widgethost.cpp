@@ -16,12 +16,12 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QStandardPaths>
-#include <QScreen>
 #include <QImage>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -31,7 +31,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-
 #include <thread>
 
 using namespace widgetkit;
@@ -378,7 +377,8 @@ xcb_atom_t atomNamed(xcb_connection_t *connection, const char *name) {
 std::vector<std::uint32_t> property32(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t name,
                                       xcb_atom_t type) {
     const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, name, type, 0, 64), nullptr),
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, name, type, 0, 64),
+                               nullptr),
         &std::free);
     if (!reply || reply->format != 32)
         return {};
@@ -403,10 +403,10 @@ std::vector<xcb_window_t> shownWindowsOf(xcb_connection_t *connection, const QBy
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
         const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> wmClass(
-            xcb_get_property_reply(connection,
-                                   xcb_get_property(connection, 0, children[i], XCB_ATOM_WM_CLASS,
-                                                    XCB_ATOM_STRING, 0, 64),
-                                   nullptr),
+            xcb_get_property_reply(
+                connection,
+                xcb_get_property(connection, 0, children[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
+                nullptr),
             &std::free);
         if (wmClass && QByteArray(static_cast<const char *>(xcb_get_property_value(wmClass.get())),
                                   xcb_get_property_value_length(wmClass.get()))
@@ -463,7 +463,8 @@ TEST(WidgetHostProgram, OnX11TheWidgetsSkipTheTaskbarAndPagerAndShowOnEveryWorks
     ASSERT_EQ(windows.size(), 1u) << "the first widget is shown";
     const auto states = property32(connection.get(), windows.front(),
                                    atomNamed(connection.get(), "_NET_WM_STATE"), XCB_ATOM_ATOM);
-    for (const char *state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_BELOW"})
+    for (const char *state :
+         {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_BELOW"})
         EXPECT_NE(std::find(states.begin(), states.end(), atomNamed(connection.get(), state)), states.end())
             << state;
     EXPECT_EQ(property32(connection.get(), windows.front(), atomNamed(connection.get(), "_NET_WM_DESKTOP"),

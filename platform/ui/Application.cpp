@@ -101,7 +101,8 @@ void Application::open(const QUrl &url, std::function<void(bool opened)> done) {
         bool opened = false;
         if (mayOpen) {
             const ConsoleRedaction quiet({url.toString(), url.toString(QUrl::FullyEncoded),
-                                          url.toString(QUrl::FullyDecoded), QString::fromUtf8(url.toEncoded())},
+                                          url.toString(QUrl::FullyDecoded),
+                                          QString::fromUtf8(url.toEncoded())},
                                          shown);
             opened = QDesktopServices::openUrl(url);
         }

@@ -3,7 +3,6 @@
 #include <QMutex>
 
 #include <algorithm>
-
 #include <cstdio>
 
 namespace ui {

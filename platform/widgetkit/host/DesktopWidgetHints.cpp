@@ -30,8 +30,8 @@ void DesktopWidgetHints::apply(QWidget &window) {
     const auto id = xcb_window_t(window.winId());
     const std::array<xcb_atom_t, 2> states{atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
                                            atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
-    xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM,
-                        32, states.size(), states.data());
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, atom(connection, "_NET_WM_STATE"),
+                        XCB_ATOM_ATOM, 32, states.size(), states.data());
     // Every workspace. (The sticky state is Qt's to set before the window is mapped, and Qt drops
     // it; the desktop number is what window managers read for this.)
     const std::uint32_t allDesktops = 0xFFFFFFFF;

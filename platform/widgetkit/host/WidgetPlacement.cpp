@@ -54,12 +54,14 @@ QPoint visibleWidgetPlace(const QRect &saved, const std::vector<ScreenArea> &scr
     if (shown.intersected(saved) == QRegion(saved))
         return saved.topLeft();
     // The screen showing most of it, else the nearest.
-    const auto best = std::min_element(screens.begin(), screens.end(), [&](const ScreenArea &a, const ScreenArea &b) {
-        const qint64 seenA = area(a.geometry.intersected(saved)), seenB = area(b.geometry.intersected(saved));
-        if (seenA != seenB)
-            return seenA > seenB;
-        return distance(a.geometry, saved) < distance(b.geometry, saved);
-    });
+    const auto best =
+        std::min_element(screens.begin(), screens.end(), [&](const ScreenArea &a, const ScreenArea &b) {
+            const qint64 seenA = area(a.geometry.intersected(saved)),
+                         seenB = area(b.geometry.intersected(saved));
+            if (seenA != seenB)
+                return seenA > seenB;
+            return distance(a.geometry, saved) < distance(b.geometry, saved);
+        });
     const QRect room = best->available.adjusted(gap, gap, -gap, -gap);
     // Against the left and top edges when it is larger than the room.
     const int x = std::max(room.left(), std::min(saved.left(), room.right() + 1 - saved.width()));
