@@ -40,21 +40,6 @@ TEST(MailCompose, TheMailtoURLEncodesEveryPartSoNoneCanAddFields) {
     }
 }
 
-// The desktop's answer may take seconds: it is asked off the main thread and comes back on it.
-TEST(MailCompose, WhetherMailCanBeSentIsAnsweredLaterOnTheMainThread) {
-    std::optional<bool> answer;
-    Qt::HANDLE answeredOn = nullptr;
-    ui::MailComposeViewController::canSendMail([&](bool canSend) {
-        answer = canSend;
-        answeredOn = QThread::currentThreadId();
-    });
-    EXPECT_FALSE(answer) << "not answered within the call";
-    ASSERT_TRUE(MainQueue::runUntil([&] { return answer.has_value(); }));
-    EXPECT_EQ(answeredOn, QThread::currentThreadId());
-    const auto handler = ui::DesktopHandlers::handlerFor(QStringLiteral("mailto"));
-    EXPECT_EQ(*answer, !handler || !handler->isEmpty());
-}
-
 // Without a program named for web links, the desktop's opener still uses the browser the user
 // chose: such a link is not reported as unopenable.
 TEST(DesktopHandlers, TheBrowserTheUserChoseOpensWebLinks) {
@@ -150,6 +135,24 @@ const QUrl scannedMail =
     QUrl::fromEncoded("mailto:?body=Invoice%2042%20for%20Mrs%20Quayle", QUrl::StrictMode);
 
 } // namespace
+
+// The desktop's answer may take seconds: it is asked off the main thread and comes back on it.
+TEST_F(FakeDesktop, WhetherMailCanBeSentIsAnsweredLaterOnTheMainThread) {
+    for (const QByteArray &script : {aProgram, noProgram}) {
+        SCOPED_TRACE(script.toStdString());
+        setXdgMime(script);
+        std::optional<bool> answer;
+        Qt::HANDLE answeredOn = nullptr;
+        ui::MailComposeViewController::canSendMail([&](bool canSend) {
+            answer = canSend;
+            answeredOn = QThread::currentThreadId();
+        });
+        EXPECT_FALSE(answer) << "not answered within the call";
+        ASSERT_TRUE(MainQueue::runUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(answeredOn, QThread::currentThreadId());
+        EXPECT_EQ(*answer, script == aProgram);
+    }
+}
 
 // Only a definite answer of none means "no program": no answer in time, or a look-up that fails,
 // says nothing either way. The limit is shortened here; the app waits 3 s.
