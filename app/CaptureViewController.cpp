@@ -237,10 +237,12 @@ void CaptureViewController::captureButtonTapped() {
 }
 
 void CaptureViewController::showTextOptions(const QString &text) {
-    if (!TextOptionsViewController::push(*this, services, text))
+    auto textOptions = TextOptionsViewController::make(services, text, std::nullopt);
+    if (!textOptions)
         return;
     impactFeedback.impactOccurred();
     CaptureAnalytics::capturedText(text);
+    TextOptionsViewController::push(*this, std::move(textOptions));
 }
 
 // Search.

@@ -39,6 +39,7 @@ void PersistedScansViewController::viewDidLoad() {
     setTitle(QStringLiteral("Saved Scans"));
     tableView->setUniformItemSizes(true); // rows of one height: nothing is measured row by row
     tableView->setItemDelegate(new PersistedScansItemDelegate(rowHeight, tableView));
+    layout->tableView->setFillerRowHeight(rowHeight);
     tableView->setModel(model);
     tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -148,14 +148,28 @@ void TextOptionsViewController::shareTapped() {
 
 bool TextOptionsViewController::push(ui::ViewController &from, const Services &services, const QString &text,
                                      const std::optional<PersistedScan> &scan) {
-    auto textOptions = instantiateFromStoryboard<TextOptionsViewController>(services);
+    auto textOptions = make(services, text, scan);
     if (!textOptions)
         return false;
-    textOptions->text = text;
-    textOptions->persistedScan = scan;
+    push(from, std::move(textOptions));
+    return true;
+}
+
+std::unique_ptr<TextOptionsViewController>
+TextOptionsViewController::make(const Services &services, const QString &text,
+                                const std::optional<PersistedScan> &scan) {
+    auto textOptions = instantiateFromStoryboard<TextOptionsViewController>(services);
+    if (textOptions) {
+        textOptions->text = text;
+        textOptions->persistedScan = scan;
+    }
+    return textOptions;
+}
+
+void TextOptionsViewController::push(ui::ViewController &from,
+                                     std::unique_ptr<TextOptionsViewController> textOptions) {
     if (ui::NavigationController *navigation = from.navigationController())
         navigation->pushViewController(std::move(textOptions), true);
-    return true;
 }
 
 void TextOptionsViewController::addSaveButton() {

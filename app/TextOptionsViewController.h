@@ -88,6 +88,11 @@ public:
     // screen could not be made.
     static bool push(ui::ViewController &from, const Services &services, const QString &text,
                      const std::optional<PersistedScan> &scan = std::nullopt);
+    // The two steps of push, for an opener that does more between them: the new screen (none when
+    // it could not be made), and its push onto the stack `from` stands in.
+    static std::unique_ptr<TextOptionsViewController> make(const Services &services, const QString &text,
+                                                           const std::optional<PersistedScan> &scan);
+    static void push(ui::ViewController &from, std::unique_ptr<TextOptionsViewController> textOptions);
 
 protected:
     void loadView() override;

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <cstdio>
+
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumquist"));
@@ -32,6 +34,20 @@ int main(int argc, char **argv) {
         services.cameraDevice = [source = options.value(camera)] {
             return CameraDevice::deviceForSource(source);
         };
+    // A second start only hands its link over: the running Lumquist keeps its own options.
+    QStringList given = options.optionNames();
+    given.removeDuplicates();
+    const auto forwarded = [given] {
+        if (given.isEmpty())
+            return;
+        QStringList named;
+        for (const QString &name : given)
+            named.append(QStringLiteral("--") + name);
+        std::fprintf(stderr,
+                     "lumquist: Lumquist is already running and was asked to come forward; %s was not "
+                     "applied. Quit Lumquist and start it again to use it.\n",
+                     qPrintable(named.join(QStringLiteral(", "))));
+    };
     return ui::Application::run(options.positionalArguments(), std::make_unique<AppDelegate>(),
-                                std::make_unique<SceneDelegate>(std::move(services)));
+                                std::make_unique<SceneDelegate>(std::move(services)), forwarded);
 }

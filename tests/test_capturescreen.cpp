@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStackedWidget>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,44 @@ TEST_F(CaptureScreenTest, CaptureJoinsTheDrawnTextsAndKeepsThemAfterAFailure) {
     EXPECT_EQ(textOptions->text, "Total 12 \nDue \n");
     EXPECT_FALSE(textOptions->persistedScan);
     EXPECT_EQ(ui::ImpactFeedbackGenerator::impactCount(), impacts + 1);
+}
+
+// Capture hands the text on in this order: the feedback, then the "captured_text" event, then
+// the push of the text-options screen.
+TEST_F(CaptureScreenTest, CaptureGivesFeedbackThenSendsTheEventThenPushes) {
+    AppServices::configure();
+    const UserSettings &settings = UserSettings::shared();
+    settings.userDefaults.setBool(settings.sendUsageDataKey, true);
+    show();
+    recognize(resultOf({{{"Total", "12"}}}));
+    const int impacts = ui::ImpactFeedbackGenerator::impactCount();
+    const int events = EventLog::count("captured_text");
+    // What had happened when the text-options screen joined the navigation stack.
+    struct AtPush : QObject {
+        int impacts = -1;
+        int events = -1;
+        bool eventFilter(QObject *, QEvent *event) override {
+            if (event->type() == QEvent::ChildAdded && impacts < 0 &&
+                static_cast<QChildEvent *>(event)->child()->isWidgetType()) {
+                impacts = ui::ImpactFeedbackGenerator::impactCount();
+                events = EventLog::count("captured_text");
+            }
+            return false;
+        }
+    } atPush;
+    // The stack of screens' views, which the pushed screen's view joins.
+    auto *stack = navigation->view()->findChild<QStackedWidget *>();
+    ASSERT_TRUE(stack);
+    stack->installEventFilter(&atPush);
+    screen->captureButton->click();
+    stack->removeEventFilter(&atPush);
+    ASSERT_TRUE(pushedTextOptions());
+    EXPECT_EQ(atPush.impacts, impacts + 1) << "the feedback came before the push";
+    EXPECT_EQ(atPush.events, events + 1) << "the event came before the push";
+    EXPECT_EQ(ui::ImpactFeedbackGenerator::impactCount(), impacts + 1);
+    const QList<QJsonObject> lines = EventLog::lines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.back().value(QStringLiteral("event")).toString(), "captured_text");
 }
 
 // Each screen gets its services from the screen that opens it, however many steps away.

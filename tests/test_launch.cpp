@@ -19,6 +19,7 @@
 #include "ui/AlertController.h"
 #include "ui/Application.h"
 #include "ui/PermissionsPage.h"
+#include "ui/SingleInstance.h"
 #include "ui/Storyboard.h"
 
 #include <QApplication>
@@ -331,4 +332,44 @@ TEST(DeepLinkIntake, URLsAtStartAndFromASecondStartReachTheHolder) {
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen.front(), QUrl("lumquist://deeplink/1.0"));
     EXPECT_EQ(AppFileOpener::url(), QUrl("lumquist://deeplink/2.5"));
+}
+
+// A second start hands its link to the running Lumquist and brings it forward; options it was
+// given (a camera) cannot be applied there, and the console says so instead of ending silently.
+TEST(SecondStart, SaysOnTheConsoleThatItsOptionsWereNotApplied) {
+    ui::SingleInstance running;
+    ASSERT_EQ(running.start(QUrl()), ui::SingleInstance::Start::Running);
+    QList<QUrl> received;
+    QObject::connect(&running, &ui::SingleInstance::received, [&](const QUrl &url) { received.append(url); });
+    const struct {
+        QStringList arguments;
+        QUrl forwarded;
+        bool optionsNamed;
+    } cases[] = {
+        {{"--camera", "/dev/video7"}, QUrl(), true},
+        {{"--camera=sample.mp4", "lumquist://deeplink/4.5"}, QUrl("lumquist://deeplink/4.5"), true},
+        {{"lumquist://deeplink/4.5"}, QUrl("lumquist://deeplink/4.5"), false},
+        {{}, QUrl(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        received.clear();
+        QProcess second;
+        second.start(QStringLiteral(LUMQUIST_APP), c.arguments);
+        ASSERT_TRUE(MainQueue::runUntil([&] { return second.state() == QProcess::NotRunning; },
+                                        std::chrono::seconds(30)));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+        ASSERT_TRUE(MainQueue::runUntil([&] { return !received.isEmpty(); }));
+        EXPECT_EQ(received, QList<QUrl>{c.forwarded}) << "the running Lumquist is asked to come forward";
+        const QString console = QString::fromLocal8Bit(second.readAllStandardError());
+        if (c.optionsNamed) {
+            EXPECT_TRUE(console.contains(QLatin1String("Lumquist is already running")))
+                << console.toStdString();
+            EXPECT_TRUE(console.contains(QLatin1String("asked to come forward"))) << console.toStdString();
+            EXPECT_TRUE(console.contains(QLatin1String("--camera was not applied"))) << console.toStdString();
+        } else {
+            EXPECT_FALSE(console.contains(QLatin1String("not applied"))) << console.toStdString();
+        }
+    }
 }

@@ -121,6 +121,37 @@ TEST_F(PersistedScansTest, NoScansNoRows) {
     EXPECT_EQ(stack->topViewController(), list);
 }
 
+// Below the last scan, and in an empty list, the list draws empty rows of the same 70 px with
+// their separators, so that an empty list reads as a list and not as a blank page.
+TEST_F(PersistedScansTest, EmptyRowsWithSeparatorsFillTheListBelowTheLastScan) {
+    for (const int stored : {0, 2}) {
+        SCOPED_TRACE(stored);
+        Persistence().setScans(stored == 0 ? QList<PersistedScan>{} : scans({1, 2}));
+        PersistedScansViewController *list = showList();
+        QWidget *viewport = list->tableView->viewport();
+        ASSERT_GT(viewport->height(), 5 * 70);
+        const QImage picture = viewport->grab().toImage();
+        const QColor background = picture.pixelColor(viewport->width() / 2, 35 + stored * 70);
+        // Down the middle of the list: a line at the foot of every row, and nothing between.
+        for (int y = stored * 70; y < viewport->height(); ++y) {
+            const bool separator = y % 70 == 69;
+            const QColor seen = picture.pixelColor(viewport->width() / 2, y);
+            if (separator)
+                EXPECT_LT(seen.lightness(), background.lightness()) << "no separator at y " << y;
+            else
+                EXPECT_EQ(seen, background) << "something drawn at y " << y;
+            if (::testing::Test::HasFailure())
+                break;
+        }
+        // Indented as the scans' own separators are.
+        const int foot = stored * 70 + 69;
+        EXPECT_EQ(picture.pixelColor(8, foot), background);
+        EXPECT_LT(picture.pixelColor(16, foot).lightness(), background.lightness());
+        stack->popViewController(false);
+        MainQueue::runUntilIdle();
+    }
+}
+
 TEST_F(PersistedScansTest, TheDateLineIsDayMonthYearOfTheLocalDay) {
     const QByteArray zone = qgetenv("TZ");
     qputenv("TZ", "Europe/Berlin");

@@ -11,17 +11,26 @@
 #include "WidgetExtension.h"
 #include "WidgetHost.h"
 #include "WidgetPersistence.h"
+#include "WidgetPlacement.h"
 #include "ui/SingleInstance.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 using namespace widgetkit;
@@ -288,6 +297,185 @@ TEST_F(WidgetHostTest, AddedWidgetsCoverNoneWhileTheScreenHasRoomAndStillComeWhe
     }
     while (host->windows().size() < 12)
         ASSERT_TRUE(host->place(WidgetFamily::systemLarge));
+}
+
+// The first widget stands the same 16 px from the screen's edges as the ones added after it.
+TEST_F(WidgetHostTest, TheFirstWidgetKeepsTheMarginOfAddedOnes) {
+    auto host = makeHost();
+    host->start();
+    host->placeFirstWidget();
+    ASSERT_EQ(host->windows().size(), 1u);
+    const WidgetWindow *first = host->windows().front();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(first->pos(), screen.topLeft() + QPoint(16, 16));
+    EXPECT_EQ(first->placedWidget().position, first->pos()) << "kept where it was placed";
+}
+
+// A widget saved on a screen that is gone (an unplugged monitor) comes back onto a screen there
+// is; one that lies wholly on the screens stays where it was.
+TEST(WidgetPlacement, ASavedPlaceOffEveryScreenComesBackOntoTheNearest) {
+    const QSize size(170, 170);
+    // Two screens side by side, each with a 30 px panel at its top.
+    const std::vector<ScreenArea> two{{QRect(0, 0, 1920, 1080), QRect(0, 30, 1920, 1050)},
+                                      {QRect(1920, 0, 1280, 1024), QRect(1920, 30, 1280, 994)}};
+    const std::vector<ScreenArea> one{two.front()};
+    const struct {
+        const char *name;
+        QPoint saved;
+        std::vector<ScreenArea> screens;
+        QPoint shown;
+    } cases[] = {
+        {"on the first screen", {100, 200}, one, {100, 200}},
+        {"under the panel, still on the screen", {100, 0}, one, {100, 0}},
+        {"across both screens", {1850, 300}, two, {1850, 300}},
+        {"on the second screen, now unplugged", {2500, 400}, one, {1920 - 16 - 170, 400}},
+        {"below the second screen's foot", {2000, 1030}, two, {2000, 1024 - 16 - 170}},
+        {"far up and left of everything", {-5000, -3000}, two, {16, 30 + 16}},
+        {"half off the right edge", {1830, 500}, one, {1920 - 16 - 170, 500}},
+        {"no screens known", {2500, 400}, {}, {2500, 400}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(visibleWidgetPlace(QRect(c.saved, size), c.screens, 16), c.shown);
+    }
+}
+
+// Without a compositor the window is cut to its rounded shape and the desktop shows each of its
+// pixels without their transparency: a pixel inside the shape that is not opaque shows dark.
+TEST(WidgetWindow, WithoutACompositorEveryPixelInsideTheRoundedShapeIsOpaque) {
+    const WidgetConfiguration &widget = extensionWidget();
+    for (const WidgetFamily family : widget.families) {
+        SCOPED_TRACE(widgetFamily::name(family).toStdString());
+        WidgetWindow window(widget, PlacedWidget{QStringLiteral("w"), family, {}, {}}, false);
+        window.reloadTimeline();
+        ASSERT_TRUE(MainQueue::runUntil([&] { return window.layout() != nullptr; }));
+        const QRegion shape = window.mask();
+        ASSERT_FALSE(shape.isEmpty()) << "cut to its shape";
+        EXPECT_NE(shape, QRegion(window.rect())) << "the corners are cut off";
+        const QImage picture = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(picture.size(), window.size());
+        int seeThrough = 0;
+        for (const QRect &part : shape)
+            for (int y = part.top(); y <= part.bottom(); ++y)
+                for (int x = part.left(); x <= part.right(); ++x)
+                    seeThrough += qAlpha(picture.pixel(x, y)) != 255;
+        EXPECT_EQ(seeThrough, 0) << "pixels inside the shape that show dark";
+    }
+}
+
+namespace {
+using XcbConnection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
+
+xcb_atom_t atomNamed(xcb_connection_t *connection, const char *name) {
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// A window property as 32-bit values (atoms, cardinals); empty when unset.
+std::vector<std::uint32_t> property32(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t name,
+                                      xcb_atom_t type) {
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, name, type, 0, 64),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 32)
+        return {};
+    const auto *values = static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()));
+    return {values, values + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+// The shown top-level windows whose class is `name`.
+std::vector<xcb_window_t> shownWindowsOf(xcb_connection_t *connection, const QByteArray &name) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr), &std::free);
+    std::vector<xcb_window_t> found;
+    if (!tree)
+        return found;
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, children[i]),
+                                            nullptr),
+            &std::free);
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> wmClass(
+            xcb_get_property_reply(
+                connection,
+                xcb_get_property(connection, 0, children[i], XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
+                nullptr),
+            &std::free);
+        if (wmClass && QByteArray(static_cast<const char *>(xcb_get_property_value(wmClass.get())),
+                                  xcb_get_property_value_length(wmClass.get()))
+                           .startsWith(name + '\0'))
+            found.push_back(children[i]);
+    }
+    return found;
+}
+} // namespace
+
+// On an X server of its own (Xvfb, no window manager), the host shows its first widget in a window
+// that asks to be left out of the taskbar and the pager and to be on every workspace.
+TEST(WidgetHostProgram, OnX11TheWidgetsSkipTheTaskbarAndPagerAndShowOnEveryWorkspace) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "no Xvfb to show the widgets on";
+    QProcess server;
+    // The server picks a free display and writes its number.
+    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+    ASSERT_TRUE(server.waitForStarted());
+    QByteArray number;
+    while (!number.contains('\n') && server.waitForReadyRead(10000))
+        number += server.readAllStandardOutput();
+    ASSERT_TRUE(number.contains('\n')) << "the X server gave no display";
+    const QByteArray display = ':' + number.trimmed();
+
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("LUMQUIST_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+    environment.insert(QStringLiteral("LUMQUIST_DATA_DIR"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("LUMQUIST_STATE_DIR"), home.filePath(QStringLiteral("state")));
+    QProcess host;
+    host.setProcessEnvironment(environment);
+    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    host.start(QStringLiteral(LUMQUIST_WIDGET_HOST),
+               {QStringLiteral("--extension"), QStringLiteral(LUMQUIST_WIDGET_EXTENSION)});
+    ASSERT_TRUE(host.waitForStarted());
+
+    const XcbConnection connection(xcb_connect(display.constData(), nullptr), &xcb_disconnect);
+    ASSERT_FALSE(xcb_connection_has_error(connection.get()));
+    std::vector<xcb_window_t> windows;
+    QDeadlineTimer deadline(20000);
+    while (windows.empty() && !deadline.hasExpired() && host.state() == QProcess::Running) {
+        windows = shownWindowsOf(connection.get(), "lumquist-widgets");
+        if (windows.empty())
+            host.waitForFinished(50); // looks again shortly, unless the host ended
+    }
+    ASSERT_EQ(windows.size(), 1u) << "the first widget is shown";
+    const auto states = property32(connection.get(), windows.front(),
+                                   atomNamed(connection.get(), "_NET_WM_STATE"), XCB_ATOM_ATOM);
+    for (const char *state :
+         {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_BELOW"})
+        EXPECT_NE(std::find(states.begin(), states.end(), atomNamed(connection.get(), state)), states.end())
+            << state;
+    EXPECT_EQ(property32(connection.get(), windows.front(), atomNamed(connection.get(), "_NET_WM_DESKTOP"),
+                         XCB_ATOM_CARDINAL),
+              std::vector<std::uint32_t>{0xFFFFFFFF})
+        << "on every workspace";
+
+    host.kill();
+    host.waitForFinished();
+    server.terminate();
+    server.waitForFinished();
 }
 
 TEST_F(WidgetHostTest, ASettingsFileClaimingHugeNumbersOfWidgetsIsReadOnlyToTheLimit) {

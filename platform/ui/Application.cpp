@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "ConsoleRedaction.h"
 #include "DesktopHandlers.h"
 #include "DispatchQueue.h"
 #include "PermissionsPage.h"
@@ -42,13 +43,16 @@ void deliver(const QUrl &url) {
 } // namespace
 
 int Application::run(const QStringList &arguments, std::unique_ptr<ApplicationDelegate> delegate,
-                     std::unique_ptr<WindowSceneDelegate> sceneDelegate) {
+                     std::unique_ptr<WindowSceneDelegate> sceneDelegate,
+                     const std::function<void()> &forwarded) {
     const QUrl url = arguments.isEmpty() ? QUrl() : QUrl::fromUserInput(arguments.front());
     SingleInstance instance;
     switch (instance.start(url)) {
     case SingleInstance::Start::Running:
         break;
     case SingleInstance::Start::Forwarded:
+        if (forwarded)
+            forwarded();
         return 0;
     case SingleInstance::Start::Failed:
         return 1;
@@ -87,10 +91,23 @@ void Application::open(const QUrl &url, std::function<void(bool opened)> done) {
     }
     // The desktop's opener starts a helper and reports success whether or not any program takes
     // the URL: ask first whether one would.
-    DesktopHandlers::find(url.scheme(), [url, answer](bool found) {
-        const bool opened = found && QDesktopServices::openUrl(url);
+    // A mailto: URL carries the user's text, and Qt's opener names the URL when it fails: the
+    // console shows only what kind of link it was.
+    const QString shown = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePort | QUrl::RemovePath |
+                                       QUrl::RemoveQuery | QUrl::RemoveFragment)
+                              .toString() +
+                          QStringLiteral("…");
+    DesktopHandlers::find(url.scheme(), [url, shown, answer](bool mayOpen) {
+        bool opened = false;
+        if (mayOpen) {
+            const ConsoleRedaction quiet({url.toString(), url.toString(QUrl::FullyEncoded),
+                                          url.toString(QUrl::FullyDecoded),
+                                          QString::fromUtf8(url.toEncoded())},
+                                         shown);
+            opened = QDesktopServices::openUrl(url);
+        }
         if (!opened)
-            qCWarning(lcApplication) << "the desktop cannot open" << url;
+            qCWarning(lcApplication).noquote() << "the desktop cannot open the link" << shown;
         answer(opened);
     });
 }

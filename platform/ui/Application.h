@@ -18,10 +18,12 @@ public:
     // The URL that opens the platform's settings page for this app (camera access).
     static constexpr const char *openSettingsURLString = "app-settings:";
 
-    // Runs the application until it quits. A second start hands its URL to the running instance
-    // and returns at once. `arguments` are the program's, without options the caller consumed.
+    // Runs the application until it quits. A second start hands its URL to the running instance,
+    // calls `forwarded` (if any) and returns at once. `arguments` are the program's, without
+    // options the caller consumed.
     static int run(const QStringList &arguments, std::unique_ptr<ApplicationDelegate> delegate,
-                   std::unique_ptr<WindowSceneDelegate> sceneDelegate);
+                   std::unique_ptr<WindowSceneDelegate> sceneDelegate,
+                   const std::function<void()> &forwarded = {});
 
     static ApplicationDelegate *delegate();
 

@@ -11,7 +11,6 @@ Q_LOGGING_CATEGORY(lcDesktopHandlers, "lumquist.ui.handlers")
 namespace ui {
 
 namespace {
-constexpr int lookupTimeoutMs = 3000;
 
 // With no program named for web links, the desktop's opener still tries the browser the user or
 // the system chose: $BROWSER, then the x-www-browser and www-browser alternatives.
@@ -24,27 +23,31 @@ bool hasFallbackBrowser(const QString &scheme) {
 }
 } // namespace
 
-QString DesktopHandlers::handlerFor(const QString &scheme) {
+std::optional<QString> DesktopHandlers::handlerFor(const QString &scheme, std::chrono::milliseconds limit) {
     // Asked of xdg-mime directly, no shell between.
     QProcess process;
     process.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
                                                QStringLiteral("x-scheme-handler/") + scheme});
-    if (!process.waitForFinished(lookupTimeoutMs)) {
+    if (!process.waitForFinished(int(limit.count()))) {
         qCInfo(lcDesktopHandlers) << "no answer from xdg-mime:" << process.errorString();
         process.kill();
         process.waitForFinished();
-        return {};
+        return std::nullopt;
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return {};
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qCInfo(lcDesktopHandlers) << "xdg-mime failed with status" << process.exitCode();
+        return std::nullopt;
+    }
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
-void DesktopHandlers::find(const QString &scheme, std::function<void(bool found)> answer) {
+void DesktopHandlers::find(const QString &scheme, std::function<void(bool mayOpen)> answer,
+                           std::chrono::milliseconds limit) {
     DispatchQueue::global(QualityOfService::UserInitiated)
-        .async([scheme, answer = std::move(answer)]() mutable {
-            const bool found = !handlerFor(scheme).isEmpty() || hasFallbackBrowser(scheme);
-            DispatchQueue::main().async([answer = std::move(answer), found] { answer(found); });
+        .async([scheme, answer = std::move(answer), limit]() mutable {
+            const std::optional<QString> handler = handlerFor(scheme, limit);
+            const bool mayOpen = !handler || !handler->isEmpty() || hasFallbackBrowser(scheme);
+            DispatchQueue::main().async([answer = std::move(answer), mayOpen] { answer(mayOpen); });
         });
 }
 

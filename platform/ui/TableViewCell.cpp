@@ -63,7 +63,11 @@ void TableViewCell::paintEvent(QPaintEvent *) {
         painter.fillRect(rect(), currentColor);
         painter.fillRect(QRect(0, 0, 3, height()), checkmarkColor);
     }
-    painter.fillRect(QRect(16, height() - 1, width() - 16, 1), separatorColor);
+    paintSeparator(painter, rect());
+}
+
+void TableViewCell::paintSeparator(QPainter &painter, const QRect &row) {
+    painter.fillRect(QRect(row.left() + 16, row.bottom(), row.width() - 16, 1), separatorColor);
 }
 
 } // namespace ui

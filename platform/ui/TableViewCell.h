@@ -3,6 +3,7 @@
 #include "IndexPath.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QWidget>
 
 namespace ui {
@@ -29,6 +30,10 @@ public:
     bool isSelected() const { return selected; }
 
     virtual void prepareForReuse();
+
+    // The line at the foot of a row, indented as on the platform; also for a list that draws its
+    // rows, or empty rows below them, itself.
+    static void paintSeparator(QPainter &painter, const QRect &row);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

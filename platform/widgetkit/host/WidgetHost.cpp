@@ -3,6 +3,7 @@
 #include "WidgetPlacement.h"
 
 #include <QActionGroup>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QScreen>
@@ -46,8 +47,7 @@ WidgetWindow *WidgetHost::place(WidgetFamily family) {
     PlacedWidget widget;
     widget.identifier = QUuid::createUuid().toString(QUuid::WithoutBraces);
     widget.family = family;
-    if (!placedWindows.empty())
-        widget.position = freePosition(widgetFamily::displaySize(family).toSize());
+    widget.position = freePosition(widgetFamily::displaySize(family).toSize());
     if (intentDefinition)
         for (const IntentDefinition::Parameter &parameter : intentDefinition->parameters)
             widget.configuration.insert(parameter.name, parameter.defaultValue);
@@ -58,6 +58,13 @@ WidgetWindow *WidgetHost::place(WidgetFamily family) {
 
 WidgetWindow *WidgetHost::show(const PlacedWidget &placed) {
     auto window = std::make_unique<WidgetWindow>(configuration, placed);
+    if (placed.position) {
+        // Its screen may be gone since (a monitor unplugged): brought back onto one there is.
+        std::vector<ScreenArea> screens;
+        for (const QScreen *screen : QGuiApplication::screens())
+            screens.push_back({screen->geometry(), screen->availableGeometry()});
+        window->move(visibleWidgetPlace(QRect(*placed.position, window->size()), screens, placementGap));
+    }
     WidgetWindow *shown = window.get();
     connect(shown, &WidgetWindow::urlClicked, this, [this](const QUrl &url) {
         if (urlOpener)
@@ -91,7 +98,14 @@ void WidgetHost::reloadAllTimelines() {
         pendingReload.start();
 }
 
-QPoint WidgetHost::freePosition(QSize size) const {
+std::optional<QPoint> WidgetHost::freePosition(QSize size) const {
+    // The first on the main screen, with the margin that later ones keep.
+    if (placedWindows.empty()) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return std::nullopt;
+        return freeWidgetPlace(screen->availableGeometry(), {}, size, placementGap);
+    }
     std::vector<QRect> taken;
     for (const auto &window : placedWindows)
         taken.push_back(window->geometry());

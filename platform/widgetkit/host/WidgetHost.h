@@ -60,7 +60,8 @@ private:
     static constexpr int placementGap = 16;
 
     WidgetWindow *show(const PlacedWidget &placed);
-    QPoint freePosition(QSize size) const;
+    // Where a new widget goes; none when no screen is known.
+    std::optional<QPoint> freePosition(QSize size) const;
     void save();
 
     const WidgetConfiguration &configuration;

@@ -1,6 +1,7 @@
 #include "WidgetWindow.h"
 
 #include "DesktopCompositor.h"
+#include "DesktopWidgetHints.h"
 #include "PlatformVersion.h"
 #include "TimelineSchedule.h"
 
@@ -35,14 +36,18 @@ struct WidgetWindow::Inbox {
     WidgetWindow *window = nullptr;
 };
 
-WidgetWindow::WidgetWindow(const WidgetConfiguration &configuration, PlacedWidget placed, QWidget *parent)
+WidgetWindow::WidgetWindow(const WidgetConfiguration &configuration, PlacedWidget placed, bool composited,
+                           QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint | Qt::Tool),
-      configuration(configuration), placed(std::move(placed)), inbox(std::make_shared<Inbox>()) {
+      configuration(configuration), placed(std::move(placed)), inbox(std::make_shared<Inbox>()),
+      composited(composited) {
     inbox->window = this;
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(configuration.displayName.key);
     setFixedSize(widgetFamily::displaySize(this->placed.family).toSize());
-    if (!DesktopCompositor::isRunning()) {
+    // As desktop widgets are: in no taskbar or pager, and on every workspace.
+    DesktopWidgetHints::apply(*this);
+    if (!composited) {
         // The transparent corners would show black: the window is cut to the rounded shape.
         QPainterPath outline;
         const double radius = widgetFamily::cornerRadius(this->placed.family);
@@ -169,6 +174,11 @@ void WidgetWindow::paintEvent(QPaintEvent *) {
     if (!currentLayout)
         return;
     QPainter painter(this);
+    if (!composited) {
+        // The desktop shows each pixel without its transparency: a half-covered pixel at the
+        // rounded edge would show dark. Within the cut shape everything is opaque.
+        painter.fillRect(rect(), SystemColor::background());
+    }
     paint(painter, *currentLayout);
 }
 

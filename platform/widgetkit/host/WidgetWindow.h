@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesktopCompositor.h"
 #include "PlacedWidget.h"
 #include "Timeline.h"
 #include "ViewLayout.h"
@@ -21,7 +22,10 @@ namespace widgetkit {
 class WidgetWindow : public QWidget {
     Q_OBJECT
 public:
-    WidgetWindow(const WidgetConfiguration &configuration, PlacedWidget placed, QWidget *parent = nullptr);
+    // `composited`: whether the desktop shows the window's transparent parts as such; without a
+    // compositor the window is cut to its rounded shape and drawn opaque within it.
+    WidgetWindow(const WidgetConfiguration &configuration, PlacedWidget placed,
+                 bool composited = DesktopCompositor::isRunning(), QWidget *parent = nullptr);
     ~WidgetWindow() override;
 
     const PlacedWidget &placedWidget() const { return placed; }
@@ -73,6 +77,7 @@ private:
     QTimer nextChange;
     std::optional<QPoint> pressedAt;
     bool dragging = false;
+    bool composited;
 };
 
 } // namespace widgetkit
