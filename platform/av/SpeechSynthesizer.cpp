@@ -1,24 +1,19 @@
 #include "SpeechSynthesizer.h"
 
+#include "AudioSinkSpeechOutput.h"
 #include "DispatchQueue.h"
 #include "SpeechLogging.h"
 #include "SpeechRenderer.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
 #include <QElapsedTimer>
-#include <QMediaDevices>
 #include <QPointer>
 #include <QTimer>
 
 #include <deque>
-#include <mutex>
 
 namespace {
 
-// Small, so that what has been handed to the output is close to what has been heard, and a stop
-// at a word boundary is heard there.
+// About what an output holds: what has been handed to it and not yet heard.
 constexpr int outputBufferMilliseconds = 100;
 constexpr int pumpIntervalMilliseconds = 10;
 // An output that stops taking samples must not keep the utterance going for ever.
@@ -27,16 +22,12 @@ constexpr qint64 drainGraceMilliseconds = 1000;
 // little enough that a long text takes no more memory than a short one.
 constexpr int renderAheadSeconds = 3;
 
-void sayOnceThatNothingIsHeard() {
-    static std::once_flag once;
-    std::call_once(once, [] { qCWarning(lcSpeech) << "No audio output: speech plays silently"; });
-}
-
 } // namespace
 
 class SpeechSynthesizer::Impl {
 public:
-    Impl(SpeechSynthesizer *owner, Output output) : q(owner), output(output) {
+    Impl(SpeechSynthesizer *owner, Output output, OutputFactory openOutput)
+        : q(owner), output(output), openOutput(std::move(openOutput)) {
         // The engine's worker posts its progress to the main queue until the renderer, made after
         // this, is gone: made first, the queue is gone last when the process ends.
         DispatchQueue::main();
@@ -47,22 +38,20 @@ public:
     ~Impl() {
         if (stream)
             stream->cancel();
-        sink.reset();
     }
 
     void start();
     void pump();
     void finish();
     std::int64_t playedSamples() const;
-    void openSink(int sampleRate);
 
     SpeechSynthesizer *q;
     const Output output;
+    const OutputFactory openOutput; // none: nothing plays
     std::deque<SpeechUtterance> pending;
     std::optional<SpeechUtterance> current;
     std::shared_ptr<SpeechStream> stream;
-    std::unique_ptr<QAudioSink> sink;
-    QIODevice *device = nullptr; // the sink's, while it plays
+    std::unique_ptr<SpeechOutput> sink; // while an utterance plays on it
     std::int64_t written = 0;
     bool started = false;
     bool stopping = false;
@@ -72,32 +61,6 @@ public:
     QElapsedTimer silence;
     QTimer timer;
 };
-
-void SpeechSynthesizer::Impl::openSink(int sampleRate) {
-    if (output != Output::Device)
-        return;
-    const QAudioDevice out = QMediaDevices::defaultAudioOutput();
-    if (out.isNull()) {
-        sayOnceThatNothingIsHeard();
-        return;
-    }
-    QAudioFormat format;
-    format.setSampleRate(sampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!out.isFormatSupported(format)) {
-        qCWarning(lcSpeech) << "The audio output cannot play the speech format; speech plays silently";
-        return;
-    }
-    sink = std::make_unique<QAudioSink>(out, format);
-    sink->setBufferSize(qsizetype(sampleRate) * 2 * outputBufferMilliseconds / 1000);
-    device = sink->start();
-    if (!device || sink->error() != QAudio::NoError) {
-        sayOnceThatNothingIsHeard();
-        sink.reset();
-        device = nullptr;
-    }
-}
 
 void SpeechSynthesizer::Impl::start() {
     if (current || pending.empty())
@@ -112,8 +75,8 @@ void SpeechSynthesizer::Impl::start() {
     stopping = false;
     draining.invalidate();
     silence.invalidate();
-    if (renderer.sampleRate() > 0)
-        openSink(renderer.sampleRate());
+    if (renderer.sampleRate() > 0 && openOutput)
+        sink = openOutput(renderer.sampleRate());
     // The worker wakes the main thread when it has rendered more; one wake-up at a time is enough.
     auto wakePending = std::make_shared<std::atomic<bool>>(false);
     QPointer<SpeechSynthesizer> self(q);
@@ -139,8 +102,7 @@ std::int64_t SpeechSynthesizer::Impl::playedSamples() const {
         return std::min<std::int64_t>(written, silence.elapsed() * stream->sampleRate() / 1000);
     if (!sink)
         return written;
-    const qsizetype queuedBytes = std::max<qsizetype>(0, sink->bufferSize() - sink->bytesFree());
-    return std::max<std::int64_t>(0, written - queuedBytes / 2);
+    return std::max<std::int64_t>(0, written - sink->bytesQueued() / 2);
 }
 
 void SpeechSynthesizer::Impl::pump() {
@@ -158,18 +120,17 @@ void SpeechSynthesizer::Impl::pump() {
         if (!stream)
             return; // stopped from a handler
     }
-    if (sink && device) {
+    if (sink) {
         const std::int64_t room = sink->bytesFree() / 2;
         if (room > 0 && written < available) {
             const QByteArray bytes = stream->read(written, room);
-            const qint64 taken = device->write(bytes);
+            const qint64 taken = sink->write(bytes);
             if (taken > 0)
                 written += taken / 2;
         }
-        if (sink->error() == QAudio::OpenError || sink->error() == QAudio::FatalError) {
-            sayOnceThatNothingIsHeard();
+        if (sink->failed()) {
+            AudioSinkSpeechOutput::sayOnceThatNothingIsHeard();
             sink.reset();
-            device = nullptr;
         }
     } else {
         written = available;
@@ -188,11 +149,7 @@ void SpeechSynthesizer::Impl::pump() {
 
 void SpeechSynthesizer::Impl::finish() {
     timer.stop();
-    if (sink) {
-        sink->stop();
-        sink.reset();
-        device = nullptr;
-    }
+    sink.reset();
     stream.reset();
     current.reset();
     const bool cancelled = stopping;
@@ -207,7 +164,13 @@ void SpeechSynthesizer::Impl::finish() {
 }
 
 SpeechSynthesizer::SpeechSynthesizer(QObject *parent, Output output)
-    : QObject(parent), d(std::make_unique<Impl>(this, output)) {}
+    : QObject(parent),
+      d(std::make_unique<Impl>(this, output,
+                               output == Output::Device ? OutputFactory(&AudioSinkSpeechOutput::open)
+                                                        : OutputFactory())) {}
+
+SpeechSynthesizer::SpeechSynthesizer(OutputFactory openOutput, QObject *parent)
+    : QObject(parent), d(std::make_unique<Impl>(this, Output::Device, std::move(openOutput))) {}
 
 SpeechSynthesizer::~SpeechSynthesizer() = default;
 
