@@ -28,9 +28,6 @@ class SpeechSynthesizer::Impl {
 public:
     Impl(SpeechSynthesizer *owner, Output output, OutputFactory openOutput)
         : q(owner), output(output), openOutput(std::move(openOutput)) {
-        // The engine's worker posts its progress to the main queue until the renderer, made after
-        // this, is gone: made first, the queue is gone last when the process ends.
-        DispatchQueue::main();
         timer.setInterval(pumpIntervalMilliseconds);
         QObject::connect(&timer, &QTimer::timeout, q, [this] { pump(); });
     }

@@ -1,4 +1,5 @@
 // A second process for the tests. Each command prints what the test checks, one item a line.
+#include "DispatchQueue.h"
 #include "Persistence.h"
 #include "Preferences.h"
 #include "SpeechSynthesizer.h"
@@ -11,7 +12,10 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -98,6 +102,32 @@ int run(const QStringList &args) {
         QTimer::singleShot(20000, &QCoreApplication::quit);
         QCoreApplication::exec();
         print(flag(speaking->isSpeaking()));
+        return 0;
+    }
+    if (command == QLatin1String("quit-while-posting")) {
+        // The background queue is made before the main queue, as the app makes them; its work keeps
+        // posting to the main queue while the process ends, and once more after the statics made
+        // before the main queue's first use have gone.
+        DispatchQueue &background = DispatchQueue::global(QualityOfService::Background);
+        static std::atomic<bool> ended{false};
+        struct Ending {
+            Ending() = default;
+            Ending(const Ending &) = delete;
+            Ending &operator=(const Ending &) = delete;
+            ~Ending() { ended = true; }
+        };
+        static const Ending ending;
+        DispatchQueue::main();
+        background.async([] {
+            while (!ended) {
+                DispatchQueue::main().async([] { QCoreApplication::quit(); });
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            DispatchQueue::main().async([] {});
+        });
+        QTimer::singleShot(20000, &QCoreApplication::quit);
+        QCoreApplication::exec();
+        print(QStringLiteral("ended"));
         return 0;
     }
     if (command == QLatin1String("reload")) {
