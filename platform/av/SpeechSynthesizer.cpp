@@ -18,6 +18,10 @@ constexpr int outputBufferMilliseconds = 100;
 constexpr int pumpIntervalMilliseconds = 10;
 // An output that stops taking samples must not keep the utterance going for ever.
 constexpr qint64 drainGraceMilliseconds = 1000;
+// An output that holds samples and plays none of them for this long has stopped: the utterance
+// ends there, cut short. Rendering waits for playback, and every other synthesizer waits for the
+// engine, so it must not wait for ever.
+constexpr qint64 stallGraceMilliseconds = 3000;
 // How far rendering runs ahead of playback: enough that the engine's bursts keep the output fed,
 // little enough that a long text takes no more memory than a short one.
 constexpr int renderAheadSeconds = 3;
@@ -41,6 +45,7 @@ public:
     void pump();
     void finish();
     std::int64_t playedSamples() const;
+    bool outputStalled();
 
     SpeechSynthesizer *q;
     const Output output;
@@ -53,6 +58,9 @@ public:
     bool started = false;
     bool stopping = false;
     QElapsedTimer draining; // since everything playable was handed to the output
+    // Since the output last played something, or held nothing to play.
+    QElapsedTimer sincePlayed;
+    std::int64_t lastPlayed = 0;
     // Without an output device, what has been "played" into silence: the utterance keeps its own
     // pace, as on a muted device, so that it lasts, and stops at words, as it would be heard.
     QElapsedTimer silence;
@@ -71,6 +79,8 @@ void SpeechSynthesizer::Impl::start() {
     started = false;
     stopping = false;
     draining.invalidate();
+    sincePlayed.invalidate();
+    lastPlayed = 0;
     silence.invalidate();
     if (renderer.sampleRate() > 0 && openOutput)
         sink = openOutput(renderer.sampleRate());
@@ -102,6 +112,16 @@ std::int64_t SpeechSynthesizer::Impl::playedSamples() const {
     return std::max<std::int64_t>(0, written - sink->bytesQueued() / 2);
 }
 
+bool SpeechSynthesizer::Impl::outputStalled() {
+    const std::int64_t played = playedSamples();
+    if (!sincePlayed.isValid() || played > lastPlayed || sink->bytesQueued() == 0) {
+        lastPlayed = played;
+        sincePlayed.start();
+        return false;
+    }
+    return sincePlayed.elapsed() > stallGraceMilliseconds;
+}
+
 void SpeechSynthesizer::Impl::pump() {
     if (!stream)
         return;
@@ -128,6 +148,12 @@ void SpeechSynthesizer::Impl::pump() {
         if (sink->failed()) {
             AudioSinkSpeechOutput::sayOnceThatNothingIsHeard();
             sink.reset();
+        } else if (outputStalled()) {
+            qCWarning(lcSpeech) << "The audio output stopped playing; the rest of the utterance is dropped";
+            stopping = true;
+            stream->cancel();
+            finish();
+            return;
         }
     } else {
         written = available;
