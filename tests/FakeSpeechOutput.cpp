@@ -3,7 +3,8 @@
 #include <algorithm>
 
 FakeSpeechOutput::FakeSpeechOutput(int sampleRate, qint64 playableBytes)
-    : bytesPerSecond(qint64(sampleRate) * 2), bufferBytes(bytesPerSecond / 10), playableBytes(playableBytes) {}
+    : bytesPerSecond(qint64(sampleRate) * 2), bufferBytes(bytesPerSecond / 10), playableBytes(playableBytes) {
+}
 
 qint64 FakeSpeechOutput::played() const {
     if (!playing.isValid())

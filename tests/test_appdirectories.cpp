@@ -7,12 +7,11 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -63,7 +62,7 @@ TEST(AppDirectories, TheRuntimeFolderIsPrivateAndOnlyOneOfOurOwnIsUsed) {
     struct Case {
         const char *name;
         std::function<void(const QString &folder)> plant; // what lies at the folder's path
-        bool used;                                         // taken as the runtime folder
+        bool used;                                        // taken as the runtime folder
     };
     const QString elsewhere = TestEnvironment::root() + QStringLiteral("/elsewhere");
     const std::vector<Case> cases = {
@@ -121,9 +120,10 @@ TEST(AppDirectories, TheRuntimeFolderIsPrivateAndOnlyOneOfOurOwnIsUsed) {
         if (!c.used) {
             EXPECT_FALSE(runtime.startsWith(folder)) << "a folder inside the refused one";
             const QStringList lines = log.lines();
-            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString &line) {
-                return line.contains(folder) && line.contains(runtime);
-            })) << "the console says which folder was refused and which is used: "
+            EXPECT_TRUE(std::any_of(
+                lines.begin(), lines.end(),
+                [&](const QString &line) { return line.contains(folder) && line.contains(runtime); }))
+                << "the console says which folder was refused and which is used: "
                 << lines.join(u'\n').toStdString();
             EXPECT_EQ(AppDirectories::runtime(), runtime) << "the same folder every time";
         }

@@ -79,11 +79,14 @@ TEST(LocalLineServer, ABurstOfConnectionsPastTheLimitIsSaidOnce) {
             return client->state() == QLocalSocket::UnconnectedState;
         });
     };
-    EXPECT_TRUE(MainQueue::runUntil([&] { return letGo() == connections - long(kept); }, std::chrono::seconds(30)))
+    EXPECT_TRUE(
+        MainQueue::runUntil([&] { return letGo() == connections - long(kept); }, std::chrono::seconds(30)))
         << letGo() << " let go";
     // Said as the burst begins, and counted once it is over.
     const QString counted = QStringLiteral("%1 connections were closed").arg(connections - long(kept));
-    EXPECT_TRUE(MainQueue::runUntil([&] { return !log.linesContaining(counted).isEmpty(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(MainQueue::runUntil([&] { return !log.linesContaining(counted).isEmpty(); },
+                                    std::chrono::seconds(30)));
     const QStringList lines = log.linesContaining(QStringLiteral("connection"));
-    EXPECT_EQ(lines.size(), 2) << lines.size() << " lines for one burst, the first: " << lines.value(0).toStdString();
+    EXPECT_EQ(lines.size(), 2) << lines.size()
+                               << " lines for one burst, the first: " << lines.value(0).toStdString();
 }

@@ -9,8 +9,8 @@
 #include "ui/Window.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QCheckBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLocalServer>
 #include <QLockFile>
@@ -22,13 +22,12 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -419,7 +418,8 @@ TEST(SingleInstance, AFolderPlantedByAnotherUserInTheTemporaryDirectoryGetsNeith
     environment.remove(QStringLiteral("LUMQUIST_RUNTIME_DIR"));
     start.setProcessEnvironment(environment);
     start.start(TestEnvironment::helperPath(),
-                {QStringLiteral("single-instance"), QStringLiteral("lumquist://deeplink/secret"), QStringLiteral("0")});
+                {QStringLiteral("single-instance"), QStringLiteral("lumquist://deeplink/secret"),
+                 QStringLiteral("0")});
     start.closeWriteChannel();
     ASSERT_TRUE(start.waitForFinished(30000));
     EXPECT_EQ(start.exitCode(), 0);
