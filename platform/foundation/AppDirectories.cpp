@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -45,7 +44,7 @@ private:
 };
 
 QString systemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return qt_error_string(errno);
 }
 
 // Makes `path` a folder only this user can reach, as the runtime folder must be: made with mode
