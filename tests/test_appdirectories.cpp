@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -96,10 +97,11 @@ TEST(AppDirectories, TheRuntimeFolderIsPrivateAndOnlyOneOfOurOwnIsUsed) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString temp = TestEnvironment::root() + QStringLiteral("/tmp");
-        QDir(temp).removeRecursively();
+        // A temporary directory of its own each time: a refusal is said once for each folder.
+        const QTemporaryDir tempDir(TestEnvironment::root() + QStringLiteral("/tmp-XXXXXX"));
+        ASSERT_TRUE(tempDir.isValid());
+        const QString temp = tempDir.path();
         QDir(elsewhere).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(temp));
         const ScopedVariable tmpdir("TMPDIR", QFile::encodeName(temp));
         const ScopedVariable ours("LUMQUIST_RUNTIME_DIR", QByteArray());
         const ScopedVariable session("XDG_RUNTIME_DIR", QByteArray());
