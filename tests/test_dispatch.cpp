@@ -1,5 +1,6 @@
 #include "DispatchQueue.h"
 #include "MainQueue.h"
+#include "TestEnvironment.h"
 
 #include <QThread>
 
@@ -108,4 +109,11 @@ TEST(DispatchQueue, WorkItemsMayBeMoveOnly) {
     for (DispatchQueue *queue : {&DispatchQueue::main(), &DispatchQueue::global(), &serial})
         queue->async([&sum, value = std::make_unique<int>(7)] { sum += *value; });
     EXPECT_TRUE(MainQueue::runUntil([&] { return sum.load() == 21; }));
+}
+
+TEST(DispatchQueue, AProcessEndsCleanlyWhileABackgroundQueueStillPostsToTheMainQueue) {
+    // The background queue is made first, so the order of first use gives the main queue no longer
+    // life than it; the end of the process races the worker: a few runs.
+    for (int run = 0; run < 5; ++run)
+        EXPECT_EQ(TestEnvironment::runHelper({QStringLiteral("quit-while-posting")}), "ended\n") << run;
 }

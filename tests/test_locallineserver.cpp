@@ -1,5 +1,6 @@
 // What a client of the widget host's reload socket can make the host hold: the app's
 // single-instance socket is the same server.
+#include "CapturedLog.h"
 #include "LocalLineServer.h"
 #include "MainQueue.h"
 #include "TimelineReloadListener.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -59,4 +61,32 @@ TEST(LocalLineServer, PastTheLimitOfIdleConnectionsTheOldestIsLetGo) {
 
     send(*idle.back(), WidgetCenter::reloadMessage);
     EXPECT_TRUE(MainQueue::runUntil([&] { return requests == 1; }));
+}
+
+TEST(LocalLineServer, ABurstOfConnectionsPastTheLimitIsSaidOnce) {
+    TimelineReloadListener listener;
+    ASSERT_TRUE(listener.listen());
+    const CapturedLog log;
+    constexpr int connections = 1000;
+    std::vector<std::unique_ptr<QLocalSocket>> clients;
+    for (int i = 0; i < connections; ++i) {
+        clients.push_back(std::make_unique<QLocalSocket>());
+        clients.back()->connectToServer(WidgetCenter::socketPath());
+    }
+    const std::size_t kept = LocalLineServer::maxConnections;
+    const auto letGo = [&] {
+        return std::count_if(clients.begin(), clients.end(), [](const std::unique_ptr<QLocalSocket> &client) {
+            return client->state() == QLocalSocket::UnconnectedState;
+        });
+    };
+    EXPECT_TRUE(
+        MainQueue::runUntil([&] { return letGo() == connections - long(kept); }, std::chrono::seconds(30)))
+        << letGo() << " let go";
+    // Said as the burst begins, and counted once it is over.
+    const QString counted = QStringLiteral("%1 connections were closed").arg(connections - long(kept));
+    EXPECT_TRUE(MainQueue::runUntil([&] { return !log.linesContaining(counted).isEmpty(); },
+                                    std::chrono::seconds(30)));
+    const QStringList lines = log.linesContaining(QStringLiteral("connection"));
+    EXPECT_EQ(lines.size(), 2) << lines.size()
+                               << " lines for one burst, the first: " << lines.value(0).toStdString();
 }

@@ -1,4 +1,5 @@
 #include "AudioSession.h"
+#include "FakeSpeechOutput.h"
 #include "MainQueue.h"
 #include "SpeakLanguages.h"
 #include "SpeechRenderer.h"
@@ -299,6 +300,33 @@ TEST(SpeechSynthesizer, AnUtteranceLastsAsLongAsItIsSpokenHeardOrNot) {
         EXPECT_TRUE(speaking.stopSpeaking(SpeechBoundary::Word));
         EXPECT_TRUE(MainQueue::runUntil([&] { return cancelled == 1; }, std::chrono::seconds(10)));
     }
+}
+
+TEST(SpeechSynthesizer, AnOutputThatStopsPlayingEndsItsUtteranceAndHoldsUpNoOtherSynthesizer) {
+    // Its output plays a second of a long text, then hangs: the engine, minutes ahead of it, would
+    // wait for it for ever.
+    SpeechSynthesizer stalled([](int sampleRate) {
+        return std::make_unique<FakeSpeechOutput>(sampleRate, qint64(sampleRate) * 2);
+    });
+    bool started = false;
+    int finished = 0;
+    int cancelled = 0;
+    QObject::connect(&stalled, &SpeechSynthesizer::didStart, [&] { started = true; });
+    QObject::connect(&stalled, &SpeechSynthesizer::didFinish, [&] { ++finished; });
+    QObject::connect(&stalled, &SpeechSynthesizer::didCancel, [&] { ++cancelled; });
+    stalled.speak(SpeechUtterance(longText.repeated(50)));
+    ASSERT_TRUE(MainQueue::runUntil([&] { return started; }));
+
+    SpeechSynthesizer other(nullptr, SpeechSynthesizer::Output::Silent);
+    int otherFinished = 0;
+    QObject::connect(&other, &SpeechSynthesizer::didFinish, [&] { ++otherFinished; });
+    other.speak(SpeechUtterance(fiveWords));
+    EXPECT_TRUE(MainQueue::runUntil([&] { return otherFinished == 1; }, std::chrono::seconds(30)))
+        << "held up behind the utterance whose output stopped";
+    EXPECT_TRUE(MainQueue::runUntil([&] { return cancelled == 1; }, std::chrono::seconds(30)))
+        << "the utterance goes on while nothing plays it";
+    EXPECT_EQ(finished, 0) << "cut short by its output, not spoken to its end";
+    EXPECT_FALSE(stalled.isSpeaking());
 }
 
 TEST(SpeechSynthesizer, AProcessQuitsCleanlyInTheMiddleOfSpeech) {

@@ -10,7 +10,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QKeyEvent>
+#include <QLocalServer>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -19,6 +22,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -391,6 +395,40 @@ TEST(SingleInstance, OfStartsAtTheSameMomentExactlyOneRunsAndTheOthersHandItThei
         EXPECT_EQ(forwarded, starts - 1) << "round " << round;
         EXPECT_EQ(received.size(), starts - 1) << received.join(u' ').toStdString();
     }
+}
+
+TEST(SingleInstance, AFolderPlantedByAnotherUserInTheTemporaryDirectoryGetsNeitherTheLockNorTheLinks) {
+    // Without a runtime directory, the app's folder is in the temporary directory, where another
+    // user can make it first, take the lock and listen on the socket.
+    const QString temp = TestEnvironment::root() + QStringLiteral("/shared-tmp");
+    const QString planted = temp + QStringLiteral("/lumquist-%1").arg(::getuid());
+    ASSERT_TRUE(QDir().mkpath(planted + QStringLiteral("/lumquist")));
+    QLockFile held(planted + QStringLiteral("/lumquist/app.lock"));
+    ASSERT_TRUE(held.tryLock(0));
+    QLocalServer listening;
+    listening.setSocketOptions(QLocalServer::WorldAccessOption);
+    ASSERT_TRUE(listening.listen(planted + QStringLiteral("/lumquist/app.sock")));
+    for (const QString &path : {planted + QStringLiteral("/lumquist"), planted})
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+
+    QProcess start;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temp);
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.remove(QStringLiteral("LUMQUIST_RUNTIME_DIR"));
+    start.setProcessEnvironment(environment);
+    start.start(TestEnvironment::helperPath(),
+                {QStringLiteral("single-instance"), QStringLiteral("lumquist://deeplink/secret"),
+                 QStringLiteral("0")});
+    start.closeWriteChannel();
+    ASSERT_TRUE(start.waitForFinished(30000));
+    EXPECT_EQ(start.exitCode(), 0);
+    EXPECT_EQ(start.readAllStandardOutput(), "ready\nrunning\n") << "the planted lock stopped the start";
+    const QString console = QString::fromUtf8(start.readAllStandardError());
+    EXPECT_TRUE(console.contains(planted) && console.contains(QStringLiteral("another user")))
+        << "the console says why the folder is not used: " << console.toStdString();
+    MainQueue::runUntilIdle();
+    EXPECT_FALSE(listening.hasPendingConnections()) << "the link went to the other user";
 }
 
 TEST(CameraPrompt, AsksWithoutHoldingTheMainQueueAndQuitsOnCtrlQ) {

@@ -1,45 +1,37 @@
 #include "SpeechSynthesizer.h"
 
+#include "AudioSinkSpeechOutput.h"
 #include "DispatchQueue.h"
 #include "SpeechLogging.h"
 #include "SpeechRenderer.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
 #include <QElapsedTimer>
-#include <QMediaDevices>
 #include <QPointer>
 #include <QTimer>
 
 #include <deque>
-#include <mutex>
 
 namespace {
 
-// Small, so that what has been handed to the output is close to what has been heard, and a stop
-// at a word boundary is heard there.
+// About what an output holds: what has been handed to it and not yet heard.
 constexpr int outputBufferMilliseconds = 100;
 constexpr int pumpIntervalMilliseconds = 10;
 // An output that stops taking samples must not keep the utterance going for ever.
 constexpr qint64 drainGraceMilliseconds = 1000;
+// An output that holds samples and plays none of them for this long has stopped: the utterance
+// ends there, cut short. Rendering waits for playback, and every other synthesizer waits for the
+// engine, so it must not wait for ever.
+constexpr qint64 stallGraceMilliseconds = 3000;
 // How far rendering runs ahead of playback: enough that the engine's bursts keep the output fed,
 // little enough that a long text takes no more memory than a short one.
 constexpr int renderAheadSeconds = 3;
-
-void sayOnceThatNothingIsHeard() {
-    static std::once_flag once;
-    std::call_once(once, [] { qCWarning(lcSpeech) << "No audio output: speech plays silently"; });
-}
 
 } // namespace
 
 class SpeechSynthesizer::Impl {
 public:
-    Impl(SpeechSynthesizer *owner, Output output) : q(owner), output(output) {
-        // The engine's worker posts its progress to the main queue until the renderer, made after
-        // this, is gone: made first, the queue is gone last when the process ends.
-        DispatchQueue::main();
+    Impl(SpeechSynthesizer *owner, Output output, OutputFactory openOutput)
+        : q(owner), output(output), openOutput(std::move(openOutput)) {
         timer.setInterval(pumpIntervalMilliseconds);
         QObject::connect(&timer, &QTimer::timeout, q, [this] { pump(); });
     }
@@ -47,57 +39,33 @@ public:
     ~Impl() {
         if (stream)
             stream->cancel();
-        sink.reset();
     }
 
     void start();
     void pump();
     void finish();
     std::int64_t playedSamples() const;
-    void openSink(int sampleRate);
+    bool outputStalled();
 
     SpeechSynthesizer *q;
     const Output output;
+    const OutputFactory openOutput; // none: nothing plays
     std::deque<SpeechUtterance> pending;
     std::optional<SpeechUtterance> current;
     std::shared_ptr<SpeechStream> stream;
-    std::unique_ptr<QAudioSink> sink;
-    QIODevice *device = nullptr; // the sink's, while it plays
+    std::unique_ptr<SpeechOutput> sink; // while an utterance plays on it
     std::int64_t written = 0;
     bool started = false;
     bool stopping = false;
     QElapsedTimer draining; // since everything playable was handed to the output
+    // Since the output last played something, or held nothing to play.
+    QElapsedTimer sincePlayed;
+    std::int64_t lastPlayed = 0;
     // Without an output device, what has been "played" into silence: the utterance keeps its own
     // pace, as on a muted device, so that it lasts, and stops at words, as it would be heard.
     QElapsedTimer silence;
     QTimer timer;
 };
-
-void SpeechSynthesizer::Impl::openSink(int sampleRate) {
-    if (output != Output::Device)
-        return;
-    const QAudioDevice out = QMediaDevices::defaultAudioOutput();
-    if (out.isNull()) {
-        sayOnceThatNothingIsHeard();
-        return;
-    }
-    QAudioFormat format;
-    format.setSampleRate(sampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!out.isFormatSupported(format)) {
-        qCWarning(lcSpeech) << "The audio output cannot play the speech format; speech plays silently";
-        return;
-    }
-    sink = std::make_unique<QAudioSink>(out, format);
-    sink->setBufferSize(qsizetype(sampleRate) * 2 * outputBufferMilliseconds / 1000);
-    device = sink->start();
-    if (!device || sink->error() != QAudio::NoError) {
-        sayOnceThatNothingIsHeard();
-        sink.reset();
-        device = nullptr;
-    }
-}
 
 void SpeechSynthesizer::Impl::start() {
     if (current || pending.empty())
@@ -111,9 +79,11 @@ void SpeechSynthesizer::Impl::start() {
     started = false;
     stopping = false;
     draining.invalidate();
+    sincePlayed.invalidate();
+    lastPlayed = 0;
     silence.invalidate();
-    if (renderer.sampleRate() > 0)
-        openSink(renderer.sampleRate());
+    if (renderer.sampleRate() > 0 && openOutput)
+        sink = openOutput(renderer.sampleRate());
     // The worker wakes the main thread when it has rendered more; one wake-up at a time is enough.
     auto wakePending = std::make_shared<std::atomic<bool>>(false);
     QPointer<SpeechSynthesizer> self(q);
@@ -139,8 +109,17 @@ std::int64_t SpeechSynthesizer::Impl::playedSamples() const {
         return std::min<std::int64_t>(written, silence.elapsed() * stream->sampleRate() / 1000);
     if (!sink)
         return written;
-    const qsizetype queuedBytes = std::max<qsizetype>(0, sink->bufferSize() - sink->bytesFree());
-    return std::max<std::int64_t>(0, written - queuedBytes / 2);
+    return std::max<std::int64_t>(0, written - sink->bytesQueued() / 2);
+}
+
+bool SpeechSynthesizer::Impl::outputStalled() {
+    const std::int64_t played = playedSamples();
+    if (!sincePlayed.isValid() || played > lastPlayed || sink->bytesQueued() == 0) {
+        lastPlayed = played;
+        sincePlayed.start();
+        return false;
+    }
+    return sincePlayed.elapsed() > stallGraceMilliseconds;
 }
 
 void SpeechSynthesizer::Impl::pump() {
@@ -158,18 +137,23 @@ void SpeechSynthesizer::Impl::pump() {
         if (!stream)
             return; // stopped from a handler
     }
-    if (sink && device) {
+    if (sink) {
         const std::int64_t room = sink->bytesFree() / 2;
         if (room > 0 && written < available) {
             const QByteArray bytes = stream->read(written, room);
-            const qint64 taken = device->write(bytes);
+            const qint64 taken = sink->write(bytes);
             if (taken > 0)
                 written += taken / 2;
         }
-        if (sink->error() == QAudio::OpenError || sink->error() == QAudio::FatalError) {
-            sayOnceThatNothingIsHeard();
+        if (sink->failed()) {
+            AudioSinkSpeechOutput::sayOnceThatNothingIsHeard();
             sink.reset();
-            device = nullptr;
+        } else if (outputStalled()) {
+            qCWarning(lcSpeech) << "The audio output stopped playing; the rest of the utterance is dropped";
+            stopping = true;
+            stream->cancel();
+            finish();
+            return;
         }
     } else {
         written = available;
@@ -188,11 +172,7 @@ void SpeechSynthesizer::Impl::pump() {
 
 void SpeechSynthesizer::Impl::finish() {
     timer.stop();
-    if (sink) {
-        sink->stop();
-        sink.reset();
-        device = nullptr;
-    }
+    sink.reset();
     stream.reset();
     current.reset();
     const bool cancelled = stopping;
@@ -207,7 +187,13 @@ void SpeechSynthesizer::Impl::finish() {
 }
 
 SpeechSynthesizer::SpeechSynthesizer(QObject *parent, Output output)
-    : QObject(parent), d(std::make_unique<Impl>(this, output)) {}
+    : QObject(parent),
+      d(std::make_unique<Impl>(this, output,
+                               output == Output::Device ? OutputFactory(&AudioSinkSpeechOutput::open)
+                                                        : OutputFactory())) {}
+
+SpeechSynthesizer::SpeechSynthesizer(OutputFactory openOutput, QObject *parent)
+    : QObject(parent), d(std::make_unique<Impl>(this, Output::Device, std::move(openOutput))) {}
 
 SpeechSynthesizer::~SpeechSynthesizer() = default;
 

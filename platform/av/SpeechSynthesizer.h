@@ -1,9 +1,11 @@
 #pragma once
 
+#include "SpeechOutput.h"
 #include "SpeechUtterance.h"
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,7 +25,13 @@ public:
         Silent,   // rendered, never played: an utterance ends as soon as it is rendered
     };
 
+    // Opens the output an utterance plays on, for the engine's sample rate; none: the utterance
+    // plays into silence, as without an audio output.
+    using OutputFactory = std::function<std::unique_ptr<SpeechOutput>(int sampleRate)>;
+
     explicit SpeechSynthesizer(QObject *parent = nullptr, Output output = Output::Device);
+    // Plays on the outputs `openOutput` opens, one for each utterance.
+    explicit SpeechSynthesizer(OutputFactory openOutput, QObject *parent = nullptr);
     ~SpeechSynthesizer() override;
 
     // Queued after what is being spoken.

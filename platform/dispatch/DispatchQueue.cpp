@@ -23,13 +23,22 @@ namespace {
 
 std::atomic<int> mainPending{0};
 
+// Posts to the application object while it lives. Work posted once it has begun to end is dropped
+// without a word: workers of other queues may still be finishing while the process ends.
 class MainQueue final : public DispatchQueue::Impl {
 public:
     MainQueue() : Impl(QStringLiteral("main")) {}
     void async(DispatchQueue::Work work) override {
-        QCoreApplication *app = QCoreApplication::instance();
+        // Held while posting, so that the application object cannot end in the middle of a post.
+        std::lock_guard lock(mutex);
+        if (!app && !ended) {
+            app = QCoreApplication::instance();
+            if (app)
+                qAddPostRoutine(&MainQueue::applicationEnds);
+        }
         if (!app) {
-            qWarning("DispatchQueue: no application object; main-queue work dropped");
+            if (!ended)
+                qWarning("DispatchQueue: no application object; main-queue work dropped");
             return;
         }
         ++mainPending;
@@ -42,6 +51,18 @@ public:
             },
             Qt::QueuedConnection);
     }
+
+private:
+    // Called by the application object as it begins to end, on its thread.
+    static void applicationEnds() {
+        std::lock_guard lock(mutex);
+        app = nullptr;
+        ended = true;
+    }
+
+    static inline std::mutex mutex;
+    static inline QCoreApplication *app = nullptr;
+    static inline bool ended = false; // the process has no application object any more
 };
 
 QThread::Priority priorityFor(QualityOfService qos) {
@@ -141,8 +162,17 @@ DispatchQueue::DispatchQueue(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 DispatchQueue::~DispatchQueue() = default;
 
 DispatchQueue &DispatchQueue::main() {
-    static DispatchQueue queue(std::make_unique<MainQueue>());
-    return queue;
+    // Never destroyed: a worker of any queue may post to it up to the end of the process, whichever
+    // queue was used first. It holds nothing that needs releasing.
+    union Forever {
+        Forever() : queue(std::make_unique<MainQueue>()) {}
+        Forever(const Forever &) = delete;
+        Forever &operator=(const Forever &) = delete;
+        ~Forever() {} // NOLINT(modernize-use-equals-default): empty on purpose, the queue stays
+        DispatchQueue queue;
+    };
+    static Forever kept;
+    return kept.queue;
 }
 
 DispatchQueue &DispatchQueue::global(QualityOfService qos) {

@@ -10,7 +10,9 @@
 enum class QualityOfService { UserInteractive, UserInitiated, Default, Utility, Background };
 
 // A queue of work items, run in the order they were posted (FIFO). Three kinds:
-// - the main queue: the Qt event loop of the GUI thread;
+// - the main queue: the Qt event loop of the GUI thread. It lasts to the end of the process, so
+//   that any worker may post to it at any time; what is posted once the application object has
+//   begun to end is dropped;
 // - the global queues, one per quality of service: shared thread pools, items may run concurrently;
 // - serial queues: one worker thread of their own, one item at a time.
 // Work may be posted from any thread.

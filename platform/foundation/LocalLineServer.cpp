@@ -7,8 +7,22 @@
 
 Q_LOGGING_CATEGORY(lcLocalLine, "lumquist.localline")
 
+namespace {
+
+// Evictions closer together than this are one burst.
+constexpr int burstQuietMilliseconds = 5000;
+
+} // namespace
+
 LocalLineServer::LocalLineServer(QObject *parent) : QObject(parent) {
     connect(&server, &QLocalServer::newConnection, this, &LocalLineServer::accept);
+    burstEnd.setSingleShot(true);
+    burstEnd.setInterval(burstQuietMilliseconds);
+    connect(&burstEnd, &QTimer::timeout, this, [this] {
+        if (evictedInBurst > 1)
+            qCWarning(lcLocalLine) << evictedInBurst << "connections were closed past the limit";
+        evictedInBurst = 0;
+    });
 }
 
 bool LocalLineServer::listen(const QString &path) {
@@ -37,10 +51,17 @@ void LocalLineServer::accept() {
         if (clients.size() > maxConnections) {
             QPointer<QLocalSocket> oldest = clients.front();
             clients.pop_front();
-            qCWarning(lcLocalLine) << "too many connections; the oldest is closed";
+            evicted();
             oldest->abort();
         }
     }
+}
+
+void LocalLineServer::evicted() {
+    // A flood of connections would otherwise flood the console as well.
+    if (evictedInBurst++ == 0)
+        qCWarning(lcLocalLine) << "too many connections; the oldest are closed";
+    burstEnd.start();
 }
 
 void LocalLineServer::readLines(QLocalSocket *socket) {

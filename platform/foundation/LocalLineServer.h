@@ -4,6 +4,7 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <deque>
 
@@ -33,6 +34,11 @@ private:
     void accept();
     void readLines(QLocalSocket *socket);
 
+    void evicted();
+
     QLocalServer server;
     std::deque<QPointer<QLocalSocket>> clients; // the longest connected first
+    // Connections let go in the current burst: said once as it begins, counted when it ends.
+    int evictedInBurst = 0;
+    QTimer burstEnd;
 };

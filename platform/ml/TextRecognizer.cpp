@@ -1,6 +1,5 @@
 #include "TextRecognizer.h"
 
-#include "DispatchQueue.h"
 #include "TesseractTextRecognizer.h"
 
 #include <QCoreApplication>
@@ -10,8 +9,6 @@
 namespace {
 
 struct SharedRecognizer {
-    // The main queue must outlive the recognizer: its queue may still post results while it ends.
-    SharedRecognizer() { DispatchQueue::main(); }
     std::mutex mutex;
     std::shared_ptr<TextRecognizer> recognizer;
 };

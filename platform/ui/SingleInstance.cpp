@@ -2,9 +2,7 @@
 
 #include "AppDirectories.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QThread>
@@ -19,15 +17,17 @@ SingleInstance::SingleInstance(QObject *parent) : QObject(parent), lock(lockPath
 }
 
 QString SingleInstance::socketPath() {
-    return AppDirectories::runtime() + QStringLiteral("/app.sock");
+    return AppDirectories::runtimeFile(QStringLiteral("app.sock"));
 }
 
 QString SingleInstance::lockPath() {
-    return AppDirectories::runtime() + QStringLiteral("/app.lock");
+    return AppDirectories::runtimeFile(QStringLiteral("app.lock"));
 }
 
 SingleInstance::Start SingleInstance::start(const QUrl &url) {
-    QDir().mkpath(QFileInfo(lockPath()).path());
+    // No private folder for the lock and the socket (said on the console): nothing to share them.
+    if (lockPath().isEmpty())
+        return Start::Running;
     // A lock left by an instance that died is taken over; one held by a live instance is not.
     lock.setStaleLockTime(0);
     if (lock.tryLock(0)) {
@@ -47,6 +47,8 @@ SingleInstance::Start SingleInstance::start(const QUrl &url) {
 }
 
 bool SingleInstance::forward(const QUrl &url, int wait) {
+    if (socketPath().isEmpty())
+        return false;
     QLocalSocket socket;
     QElapsedTimer waited;
     waited.start();

@@ -14,6 +14,8 @@ TimelineReloadListener::TimelineReloadListener(QObject *parent) : QObject(parent
 }
 
 bool TimelineReloadListener::listen() {
+    if (WidgetCenter::socketPath().isEmpty())
+        return false; // no private folder for it, as the console has said
     if (!server.listen(WidgetCenter::socketPath())) {
         qCWarning(lcWidgetKit) << "cannot listen on" << WidgetCenter::socketPath() << server.errorString();
         return false;

@@ -10,14 +10,17 @@ WidgetCenter &WidgetCenter::shared() {
 }
 
 QString WidgetCenter::socketPath() {
-    return AppDirectories::runtime() + QStringLiteral("/widgets.sock");
+    return AppDirectories::runtimeFile(QStringLiteral("widgets.sock"));
 }
 
 void WidgetCenter::reloadAllTimelines() {
     // A socket on the caller's thread, used with the blocking calls: no event loop needed. With no
     // host the connection is refused at once.
+    const QString path = socketPath();
+    if (path.isEmpty())
+        return;
     QLocalSocket socket;
-    socket.connectToServer(socketPath(), QIODevice::WriteOnly);
+    socket.connectToServer(path, QIODevice::WriteOnly);
     if (!socket.waitForConnected(100))
         return;
     socket.write(reloadMessage);

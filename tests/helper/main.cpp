@@ -1,4 +1,5 @@
 // A second process for the tests. Each command prints what the test checks, one item a line.
+#include "DispatchQueue.h"
 #include "ModelInstaller.h"
 #include "Persistence.h"
 #include "Preferences.h"
@@ -17,8 +18,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -211,6 +215,32 @@ int run(QStringList args) {
         print(error.value_or(QStringLiteral("installed")));
         return 0;
     }
+    if (command == QLatin1String("quit-while-posting")) {
+        // The background queue is made before the main queue, as the app makes them; its work keeps
+        // posting to the main queue while the process ends, and once more after the statics made
+        // before the main queue's first use have gone.
+        DispatchQueue &background = DispatchQueue::global(QualityOfService::Background);
+        static std::atomic<bool> ended{false};
+        struct Ending {
+            Ending() = default;
+            Ending(const Ending &) = delete;
+            Ending &operator=(const Ending &) = delete;
+            ~Ending() { ended = true; }
+        };
+        static const Ending ending;
+        DispatchQueue::main();
+        background.async([] {
+            while (!ended) {
+                DispatchQueue::main().async([] { QCoreApplication::quit(); });
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            DispatchQueue::main().async([] {});
+        });
+        QTimer::singleShot(20000, &QCoreApplication::quit);
+        QCoreApplication::exec();
+        print(QStringLiteral("ended"));
+        return 0;
+    }
     if (command == QLatin1String("reload")) {
         WidgetCenter::shared().reloadAllTimelines();
         return 0;
@@ -228,7 +258,6 @@ int run(QStringList args) {
     }
     std::fprintf(stderr, "unknown command: %s\n", qPrintable(command));
     return 64;
-}
 
 } // namespace
 

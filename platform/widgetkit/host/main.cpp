@@ -128,9 +128,10 @@ int main(int argc, char **argv) {
             return fail(QStringLiteral("no widget of the size \"%1\"").arg(options.value(add)));
     }
     // One host per user: a second would show every widget twice.
-    QDir().mkpath(AppDirectories::runtime());
-    QLockFile running(AppDirectories::runtime() + QStringLiteral("/widgets-host.lock"));
-    if (!running.tryLock())
+    // Without a private folder for the lock (said on the console), there is nothing to share it.
+    const QString lockPath = AppDirectories::runtimeFile(QStringLiteral("widgets-host.lock"));
+    QLockFile running(lockPath);
+    if (!lockPath.isEmpty() && !running.tryLock())
         return fail(QStringLiteral("the widgets are already shown; add more from a widget's menu"));
     host.start();
     if (added)
