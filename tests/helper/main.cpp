@@ -258,6 +258,7 @@ int run(QStringList args) {
     }
     std::fprintf(stderr, "unknown command: %s\n", qPrintable(command));
     return 64;
+}
 
 } // namespace
 
