@@ -297,9 +297,13 @@ QList<BandCutter::Band> BandCutter::cut(const QImage &page) const {
     for (int k = 0; k < bandCount; ++k) {
         if (bandBottom[size_t(k)] < 0)
             continue;
-        const int top = std::max(0, std::min(cuts[size_t(k)], bandTop[size_t(k)] - settings.margin));
-        const int bottom =
-            std::min(height - 1, std::max(cuts[size_t(k) + 1] - 1, bandBottom[size_t(k)] + settings.margin));
+        // Not to the frame's own edges: a band of a few lines over a wide empty margin (and the dark
+        // wedge a tilted page leaves there) was read as garbage.
+        const int ownTop = bandTop[size_t(k)] - settings.margin;
+        const int ownBottom = bandBottom[size_t(k)] + settings.margin;
+        const int top = std::max(0, k == 0 ? ownTop : std::min(cuts[size_t(k)], ownTop));
+        const int bottom = std::min(
+            height - 1, k == bandCount - 1 ? ownBottom : std::max(cuts[size_t(k) + 1] - 1, ownBottom));
         const int paddingAbove = top > 0 ? padding : 0;
         const int paddingBelow = bottom < height - 1 ? padding : 0;
         QImage image(width, bottom - top + 1 + paddingAbove + paddingBelow, QImage::Format_Grayscale8);
