@@ -188,3 +188,61 @@ TEST(BandCutter, JoinsReadingsIntoOneBlockInBandOrder) {
     EXPECT_EQ(joined.blocks.front().frame, QRectF(30, 20, 200, 294));
     EXPECT_TRUE(BandCutter::join({RecognizedText{}, RecognizedText{}}).blocks.isEmpty());
 }
+
+// The engine places a line within its image: a band that ended two rows under its last line had it
+// misread ("ou non." as "aan"). Beyond a cut, a band shows at least a row's height of paper.
+TEST(BandCutter, LinesAtACutKeepPaperAroundThem) {
+    QImage page = blankPage();
+    const QList<Row> rows = evenRows(12, 12, 36);
+    paintRows(page, rows);
+    const QList<BandCutter::Band> bands = BandCutter(4).cut(page);
+    ASSERT_EQ(bands.size(), 4);
+    for (qsizetype b = 0; b < bands.size(); ++b) {
+        SCOPED_TRACE(b);
+        const QImage &image = bands[b].image;
+        int firstInk = -1, lastInk = -1;
+        for (int y = 0; y < image.height(); ++y)
+            if (inkIn(image, QRect(0, y, image.width(), 1)) > 0) {
+                lastInk = y;
+                if (firstInk < 0)
+                    firstInk = y;
+            }
+        ASSERT_GE(firstInk, 0);
+        if (b > 0) {
+            EXPECT_GE(firstInk, 12) << "paper above the band's first line";
+        }
+        if (b + 1 < bands.size()) {
+            EXPECT_GE(image.height() - 1 - lastInk, 12) << "paper below the band's last line";
+        }
+    }
+}
+
+// A camera's blur leaves a lighter rim around each letter, too light to count as ink; painted over
+// only a pixel wide, another band's rim stayed in a band's image and was read as letters.
+TEST(BandCutter, AnotherBandsInkIsPaintedOverWithItsRim) {
+    QImage page = blankPage();
+    const QList<Row> rows = evenRows(12, 12, 20, 5);
+    const QList<QRect> words = paintRows(page, rows);
+    for (const QRect &word : words) {
+        paint(page, word.adjusted(-2, -2, 2, 2), 160);
+        paint(page, word);
+    }
+    const QList<BandCutter::Band> bands = BandCutter(4).cut(page);
+    ASSERT_EQ(bands.size(), 4);
+    const QList<int> owned = checkOwnership(bands, words);
+    for (qsizetype b = 0; b < bands.size(); ++b) {
+        const QImage &image = bands[b].image;
+        for (const QRect &word : words) {
+            const QRect inBand = word.translated(0, -bands[b].top);
+            if (inkIn(image, inBand) > 0)
+                continue; // the band's own word
+            const QRect rim = inBand.adjusted(-2, -2, 2, 2) & image.rect();
+            int rimLeft = 0;
+            for (int y = rim.top(); y <= rim.bottom(); ++y)
+                for (int x = rim.left(); x <= rim.right(); ++x)
+                    rimLeft += image.constScanLine(y)[x] < paper - 20;
+            EXPECT_EQ(rimLeft, 0) << "band " << b << ", word at y " << word.top();
+        }
+    }
+    EXPECT_EQ(owned, QList<int>({42, 42, 42, 42}));
+}

@@ -289,26 +289,54 @@ QList<BandCutter::Band> BandCutter::cut(const QImage &page) const {
         bandBottom[size_t(c.band)] = std::max(bandBottom[size_t(c.band)], c.bottom);
     }
 
+    // A band's image reaches from the cut above to the cut below, and further where its own ink
+    // does, plus paper beyond a cut: the engine places a line within its image, and a line with
+    // only two rows of paper under it was misread ("ou non." as "aan").
+    const int padding = std::max(settings.padding, typical);
     QList<Band> bands;
     for (int k = 0; k < bandCount; ++k) {
         if (bandBottom[size_t(k)] < 0)
             continue;
-        const int top = std::max(0, bandTop[size_t(k)] - settings.margin);
-        const int bottom = std::min(height - 1, bandBottom[size_t(k)] + settings.margin);
-        QImage image = gray.copy(0, top, width, bottom - top + 1);
-        // Everyone else's ink, grown by a pixel all round to take its antialiased rim along.
-        const int firstRow = std::max(0, top - 1);
-        const int lastRow = std::min(height - 1, bottom + 1);
-        for (int i = ink.firstRunOfRow[size_t(firstRow)]; i < ink.firstRunOfRow[size_t(lastRow) + 1]; ++i) {
+        // Not to the frame's own edges: a band of a few lines over a wide empty margin (and the dark
+        // wedge a tilted page leaves there) was read as garbage.
+        const int ownTop = bandTop[size_t(k)] - settings.margin;
+        const int ownBottom = bandBottom[size_t(k)] + settings.margin;
+        const int top = std::max(0, k == 0 ? ownTop : std::min(cuts[size_t(k)], ownTop));
+        const int bottom = std::min(
+            height - 1, k == bandCount - 1 ? ownBottom : std::max(cuts[size_t(k) + 1] - 1, ownBottom));
+        const int paddingAbove = top > 0 ? padding : 0;
+        const int paddingBelow = bottom < height - 1 ? padding : 0;
+        QImage image(width, bottom - top + 1 + paddingAbove + paddingBelow, QImage::Format_Grayscale8);
+        image.fill(uchar(ink.paper));
+        for (int y = top; y <= bottom; ++y)
+            std::copy_n(gray.constScanLine(y), width, image.scanLine(y - top + paddingAbove));
+        const int imageTop = top - paddingAbove;
+        // Everyone else's ink, grown all round to take its blurred rim along, then the band's own
+        // ink again where the two came close.
+        const int grow = settings.paintedRim;
+        const int firstRow = std::max(0, top - grow);
+        const int lastRow = std::min(height - 1, bottom + grow);
+        const int runsBegin = ink.firstRunOfRow[size_t(firstRow)];
+        const int runsEnd = ink.firstRunOfRow[size_t(lastRow) + 1];
+        for (int i = runsBegin; i < runsEnd; ++i) {
             if (ink.components[size_t(ink.componentOfRun[size_t(i)])].band == k)
                 continue;
             const Run &run = ink.runs[size_t(i)];
-            const int x0 = std::max(0, run.x0 - 1);
-            const int x1 = std::min(width - 1, run.x1 + 1);
-            for (int y = std::max(top, run.y - 1); y <= std::min(bottom, run.y + 1); ++y)
-                std::fill(image.scanLine(y - top) + x0, image.scanLine(y - top) + x1 + 1, uchar(ink.paper));
+            const int x0 = std::max(0, run.x0 - grow);
+            const int x1 = std::min(width - 1, run.x1 + grow);
+            for (int y = std::max(top, run.y - grow); y <= std::min(bottom, run.y + grow); ++y)
+                std::fill(image.scanLine(y - imageTop) + x0, image.scanLine(y - imageTop) + x1 + 1,
+                          uchar(ink.paper));
         }
-        bands.append({top, std::move(image)});
+        for (int i = runsBegin; i < runsEnd; ++i) {
+            const Run &run = ink.runs[size_t(i)];
+            if (run.y < top || run.y > bottom ||
+                ink.components[size_t(ink.componentOfRun[size_t(i)])].band != k)
+                continue;
+            std::copy(gray.constScanLine(run.y) + run.x0, gray.constScanLine(run.y) + run.x1 + 1,
+                      image.scanLine(run.y - imageTop) + run.x0);
+        }
+        bands.append({imageTop, std::move(image)});
     }
     return bands;
 }

@@ -14,7 +14,8 @@
 class BandCutter {
 public:
     struct Band {
-        // The band image's first row in the page; its columns are the page's.
+        // The page row of the band image's first row (above the page when the image starts with
+        // added paper); its columns are the page's.
         int top = 0;
         // Grayscale8, as wide as the page.
         QImage image;
@@ -29,8 +30,12 @@ public:
         // Text whose rows are taller than this needs minRowsPerLargeBand rows in each band.
         int largeRowHeight = 36;
         int minRowsPerLargeBand = 4;
-        // Rows of a band image above and below the ink it owns.
+        // Rows of a band image above and below the ink it owns, at the least.
         int margin = 2;
+        // Rows of paper added beyond a cut, at the least; a typical row's height when that is more.
+        int padding = 8;
+        // How far around another band's ink its image is painted over with paper.
+        int paintedRim = 2;
     };
 
     explicit BandCutter(int maxBands);
