@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShortcut>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -72,6 +75,40 @@ ui::NavigationController *showStack(ui::Window &window, QStringList &log) {
     window.setRootViewController(std::move(navigation));
     window.makeKeyAndVisible();
     return stack;
+}
+
+
+// A screen of a text field and two buttons, which counts the presses of its buttons.
+class KeyboardScreen : public ui::ViewController {
+    Q_OBJECT
+public:
+    QLineEdit *field = nullptr;
+    QList<QPushButton *> buttons;
+    int presses = 0;
+
+protected:
+    void loadView() override {
+        auto *view = new QWidget;
+        auto *layout = new QVBoxLayout(view);
+        field = new QLineEdit(view);
+        layout->addWidget(field);
+        for (const char *title : {"First", "Second"}) {
+            auto *button = new QPushButton(QString::fromLatin1(title), view);
+            connect(button, &QPushButton::clicked, this, [this] { ++presses; });
+            layout->addWidget(button);
+            buttons.append(button);
+        }
+        setView(view);
+    }
+};
+
+bool inside(const QWidget *widget, const QWidget *container) {
+    return widget && (widget == container || container->isAncestorOf(widget));
+}
+
+// A key as the user presses it: through the window system to the focused widget, shortcuts first.
+void press(ui::Window &window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(window.windowHandle(), key, modifiers);
 }
 
 } // namespace
@@ -255,6 +292,105 @@ TEST(UiNavigation, TheTitleIsCentredOnTheBarWhicheverButtonsShow) {
     }
 }
 
+TEST(UiFocus, APresentedLayerHoldsTheKeyboardAndGivesItBack) {
+    ui::Window window;
+    auto navigation = std::make_unique<ui::NavigationController>(std::make_unique<KeyboardScreen>());
+    ui::NavigationController *stack = navigation.get();
+    window.setRootViewController(std::move(navigation));
+    window.makeKeyAndVisible();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto pushed = std::make_unique<KeyboardScreen>();
+    KeyboardScreen *beneath = pushed.get();
+    stack->pushViewController(std::move(pushed), false);
+    MainQueue::runUntilIdle();
+    beneath->field->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), beneath->field);
+
+    auto presented = std::make_unique<KeyboardScreen>();
+    presented->modalPresentationStyle = ui::ModalPresentationStyle::OverCurrentContext;
+    KeyboardScreen *layer = presented.get();
+    beneath->present(std::move(presented), true);
+    EXPECT_TRUE(inside(QApplication::focusWidget(), layer->view())) << "the layer has the keyboard at once";
+    ASSERT_TRUE(MainQueue::runUntil([&] { return layer->appearance() == ui::ViewController::Appearance::Appeared; }));
+
+    // Tab, Shift+Tab and the arrows go round the layer's own controls, and never beneath.
+    QSet<QWidget *> reached;
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab,
+                              Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) {
+        press(window, key);
+        ASSERT_TRUE(inside(QApplication::focusWidget(), layer->view()))
+            << "focus went to " << qPrintable(QApplication::focusWidget()
+                                                  ? QApplication::focusWidget()->metaObject()->className()
+                                                  : "nothing");
+        reached.insert(QApplication::focusWidget());
+    }
+    EXPECT_EQ(reached.size(), 3) << "the field and both buttons";
+    for (int i = 0; i < 10 && QApplication::focusWidget() != layer->buttons.front(); ++i)
+        press(window, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), layer->buttons.front());
+    press(window, Qt::Key_Space);
+    EXPECT_EQ(layer->presses, 1) << "Space presses the layer's focused button";
+    press(window, Qt::Key_X);
+    EXPECT_EQ(beneath->presses, 0);
+    EXPECT_EQ(beneath->field->text(), "");
+
+    // A screen beneath that asks for the keyboard does not get it while the layer is up.
+    beneath->buttons.back()->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(inside(QApplication::focusWidget(), layer->view()));
+
+    // No shortcut acts beneath, but Ctrl+Q quits.
+    QSignalSpy back(stack->navigationBar()->backButton(), &QPushButton::pressed);
+    press(window, Qt::Key_Left, Qt::AltModifier);
+    MainQueue::runUntilIdle();
+    EXPECT_EQ(back.count(), 0) << "the Back button beneath took its shortcut";
+    EXPECT_EQ(stack->viewControllers().size(), 2u);
+    QShortcut *quit = nullptr;
+    for (QShortcut *shortcut : window.findChildren<QShortcut *>())
+        if (shortcut->keys().contains(QKeySequence(Qt::CTRL | Qt::Key_Q)))
+            quit = shortcut;
+    ASSERT_TRUE(quit);
+    QSignalSpy quits(quit, &QShortcut::activated);
+    press(window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits.count(), 1);
+
+    layer->dismiss(false);
+    EXPECT_EQ(QApplication::focusWidget(), beneath->buttons.back())
+        << "the keyboard goes where the screen beneath last asked for it";
+    press(window, Qt::Key_Space);
+    EXPECT_EQ(beneath->presses, 1);
+
+    // Without a layer, Tab goes round the screen as before, and the back shortcut works.
+    press(window, Qt::Key_Tab);
+    EXPECT_TRUE(inside(QApplication::focusWidget(), stack->view()));
+    press(window, Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(MainQueue::runUntil([&] { return stack->viewControllers().size() == 1; }));
+}
+
+TEST(UiFocus, FocusComesBackWhereItWasWhenALayerGoes) {
+    ui::Window window;
+    auto root = std::make_unique<KeyboardScreen>();
+    KeyboardScreen *screen = root.get();
+    window.setRootViewController(std::move(root));
+    window.makeKeyAndVisible();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    screen->buttons.back()->setFocus(Qt::TabFocusReason);
+    for (const auto style : {ui::ModalPresentationStyle::OverCurrentContext, ui::ModalPresentationStyle::FullScreen}) {
+        auto alert = std::make_unique<ui::AlertController>("Title", "Message");
+        alert->modalPresentationStyle = style;
+        alert->addAction({"OK", ui::AlertController::ActionStyle::Default, {}});
+        alert->addAction({"Cancel", ui::AlertController::ActionStyle::Cancel, {}});
+        ui::AlertController *shown = alert.get();
+        screen->present(std::move(alert), true);
+        ASSERT_TRUE(MainQueue::runUntil([&] { return shown->appearance() == ui::ViewController::Appearance::Appeared; }));
+        EXPECT_TRUE(inside(QApplication::focusWidget(), shown->view()));
+        press(window, Qt::Key_Escape);
+        ASSERT_TRUE(MainQueue::runUntil([&] { return !screen->presentedViewController(); }));
+        EXPECT_EQ(QApplication::focusWidget(), screen->buttons.back());
+    }
+}
+
 TEST(UiAlert, KeysChooseTheDefaultAndCancelActionsAfterDismissal) {
     const struct {
         int key;
@@ -318,6 +454,53 @@ TEST(UiAlert, WordCapitalisationIsASuggestionTheUserCanUndo) {
             const QKeySequence named(typed.mid(i + 1, close - i - 1));
             QTest::keySequence(field, named);
             i = close;
+        }
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.field));
+    }
+}
+
+TEST(UiAlert, UndoAfterAnAutomaticCapitalGivesBackTheLetterAsTyped) {
+    ui::AlertController alert("t", "m");
+    alert.addTextField({}, ui::AlertController::Autocapitalization::Words);
+    alert.view();
+    QLineEdit *field = alert.textFields().front();
+    QTest::keyClick(field, 'e');
+    EXPECT_EQ(field->text(), "E");
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "e");
+    QTest::keyClicks(field, "Bay r");
+    EXPECT_EQ(field->text(), "eBay R");
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "eBay r");
+    QTest::keyClicks(field, "eceipt");
+    EXPECT_EQ(field->text(), "eBay receipt");
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "eBay r") << "the letters typed after the undo go as typing goes";
+}
+
+TEST(UiAlert, AnAutomaticCapitalIsTheLettersTitleCaseOneCharacterForOne) {
+    const struct {
+        const char *typed;
+        const char *field;
+    } cases[] = {
+        {"ß", "ß"},          // no capital of one character
+        {"ǆemal", "ǅemal"}, // the title case, not the upper case "Ǆ"
+        {"ǳ", "ǲ"},
+        {"ĳ", "Ĳ"},
+        {"é", "É"},
+        {"𐐨", "𐐀"}, // beyond the first plane: two code units, one character
+        {"ŉ", "ŉ"},   // its capital would be two characters
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui::AlertController alert("t", "m");
+        alert.addTextField({}, ui::AlertController::Autocapitalization::Words);
+        alert.view();
+        QLineEdit *field = alert.textFields().front();
+        const QString typed = QString::fromUtf8(c.typed);
+        for (const char32_t codePoint : typed.toUcs4()) {
+            const QString key = QString::fromUcs4(&codePoint, 1);
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, key, Qt::NoModifier);
         }
         EXPECT_EQ(field->text(), QString::fromUtf8(c.field));
     }
