@@ -12,7 +12,9 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShortcut>
@@ -504,6 +506,60 @@ TEST(UiAlert, AnAutomaticCapitalIsTheLettersTitleCaseOneCharacterForOne) {
         }
         EXPECT_EQ(field->text(), QString::fromUtf8(c.field));
     }
+}
+
+TEST(UiWindow, OpensWithinTheFreeAreaOfItsScreen) {
+    const QMargins frame(4, 36, 4, 4);
+    const struct {
+        const char *screen;
+        QRect available;
+        QSize size;
+        QSize minimum;
+    } cases[] = {
+        {"1920x1080 at a scale of 1.5", QRect(0, 0, 1280, 720), QSize(960, 680), QSize(640, 520)},
+        {"1366x768 under a top panel", QRect(0, 27, 1366, 741), QSize(960, 701), QSize(640, 520)},
+        {"800x600", QRect(0, 0, 800, 600), QSize(792, 560), QSize(640, 520)},
+        {"3840x2160", QRect(0, 0, 3840, 2160), QSize(960, 720), QSize(640, 520)},
+        {"a second screen over a bottom panel", QRect(1920, 0, 1280, 690), QSize(960, 650), QSize(640, 520)},
+        {"640x480", QRect(0, 0, 640, 480), QSize(632, 440), QSize(632, 440)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.screen);
+        const ui::Window::Placement placement = ui::Window::placementIn(c.available, frame);
+        EXPECT_EQ(placement.geometry.size(), c.size);
+        EXPECT_EQ(placement.minimumSize, c.minimum);
+        EXPECT_TRUE(c.available.contains(placement.geometry.marginsAdded(frame)))
+            << "the frame reaches out of the free area";
+    }
+}
+
+// The window as the app opens it, on a 1920x1080 screen at a scale of 1.5 (1280x720 logical).
+TEST(UiWindow, OnAScaledScreenTheWholeWindowIsOnIt) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile config(folder.filePath("screens.json"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                                  "logicalDpi": 96, "logicalBaseDpi": 96}]})");
+    config.close();
+    QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
+    environment.insert("QT_SCALE_FACTOR", "1.5");
+    helper.setProcessEnvironment(environment);
+    helper.start(TestEnvironment::helperPath(), {"window-placement"});
+    ASSERT_TRUE(helper.waitForFinished(30000));
+    const QStringList lines = QString::fromUtf8(helper.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << helper.readAllStandardError().toStdString();
+    const auto rect = [&](int line) {
+        const QStringList numbers = lines[line].split(' ').mid(1);
+        return QRect(numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt());
+    };
+    EXPECT_EQ(rect(0), QRect(0, 0, 1280, 720));
+    EXPECT_TRUE(rect(0).contains(rect(1))) << lines[1].toStdString();
+    EXPECT_EQ(rect(1).width(), 960);
+    EXPECT_LE(rect(1).bottom() + 4, 719) << "no room for the frame's bottom";
+    EXPECT_EQ(lines[2], "minimum 640 520");
 }
 
 TEST(UiStoryboard, InstantiatesTheBuildersClassesByIdentifier) {
