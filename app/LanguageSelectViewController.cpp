@@ -142,7 +142,8 @@ void LanguageSelectViewController::setUpLanguageTable() {
     tableView->registerCell<LanguageTableViewCell>(cellIdentifier);
     tableView->setDataSource(this);
     tableView->setDelegate(this);
-    tableView->setStyleSheet(QStringLiteral("#tableView { border: 1px solid rgba(211, 211, 211, 0.2); }"));
+    tableView->setStyleSheet(QStringLiteral("#tableView { border: 1px solid rgba(211, 211, 211, 0.2); }"
+                                            "#tableView:focus { border: 1px solid palette(highlight); }"));
 }
 
 void LanguageSelectViewController::updatePopupBorder() {

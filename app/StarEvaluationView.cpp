@@ -113,7 +113,8 @@ void StarEvaluationView::keyPressEvent(QKeyEvent *event) {
 
 void StarEvaluationView::focusInEvent(QFocusEvent *event) {
     // The ring shows for a keyboard user, not for one who clicked a star.
-    keyboardUsed = keyboardUsed || event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    keyboardUsed =
+        keyboardUsed || event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     InstantiatiableXib::focusInEvent(event);
     update();
 }

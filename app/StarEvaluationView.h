@@ -5,9 +5,9 @@
 #include "ui/ImageView.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QList>
 #include <QPointer>
-#include <QKeyEvent>
 
 #include <optional>
 

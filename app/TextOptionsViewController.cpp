@@ -70,7 +70,8 @@ void TextOptionsViewController::loadView() {
     connect(synthesizer.get(), &SpeechSynthesizer::playsSilently, silentOutputLabel, &QLabel::show);
     // The no-audio line and the attribution keep their row while hidden: the buttons above them
     // do not move when they appear.
-    for (QWidget *notice : {static_cast<QWidget *>(silentOutputLabel), static_cast<QWidget *>(translateAttribution)}) {
+    for (QWidget *notice :
+         {static_cast<QWidget *>(silentOutputLabel), static_cast<QWidget *>(translateAttribution)}) {
         QSizePolicy policy = notice->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
         notice->setSizePolicy(policy);

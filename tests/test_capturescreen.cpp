@@ -403,7 +403,8 @@ TEST_F(CaptureScreenTest, UnderTheSearchAlertTheKeyboardCannotReachCapture) {
     screen->searchButton->click();
     auto *alert = qobject_cast<ui::AlertController *>(navigation->presentedViewController());
     ASSERT_TRUE(alert);
-    ASSERT_TRUE(MainQueue::runUntil([&] { return alert->appearance() == ui::ViewController::Appearance::Appeared; }));
+    ASSERT_TRUE(
+        MainQueue::runUntil([&] { return alert->appearance() == ui::ViewController::Appearance::Appeared; }));
     for (int i = 0; i < 5; ++i) {
         QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
         QWidget *focus = QApplication::focusWidget();

@@ -587,9 +587,9 @@ TEST_F(TextOptionsTest, TheButtonsStayPutWhenTheSilentLineOrTheAttributionAppear
         MainQueue::runUntilIdle();
         const auto places = [&] {
             QList<QRect> rects;
-            for (const QPushButton *button : {screen->editButton.data(), screen->copyButton.data(),
-                                              screen->shareButton.data(), screen->readButton.data(),
-                                              screen->translateButton.data()})
+            for (const QPushButton *button :
+                 {screen->editButton.data(), screen->copyButton.data(), screen->shareButton.data(),
+                  screen->readButton.data(), screen->translateButton.data()})
                 rects.append(QRect(button->mapTo(&window, QPoint()), button->size()));
             return rects;
         };
@@ -608,7 +608,8 @@ TEST_F(TextOptionsTest, TheButtonsStayPutWhenTheSilentLineOrTheAttributionAppear
         EXPECT_TRUE(screen->silentOutputLabel->isVisible() && screen->translateAttribution->isVisible());
         for (const QWidget *shown : {static_cast<QWidget *>(screen->silentOutputLabel.data()),
                                      static_cast<QWidget *>(screen->translateAttribution.data())})
-            EXPECT_TRUE(screen->view()->rect().contains(QRect(shown->mapTo(screen->view(), QPoint()), shown->size())))
+            EXPECT_TRUE(
+                screen->view()->rect().contains(QRect(shown->mapTo(screen->view(), QPoint()), shown->size())))
                 << "cut off: " << shown->objectName().toStdString();
         stack->popViewController(false);
         MainQueue::runUntilIdle();

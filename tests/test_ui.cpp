@@ -10,18 +10,20 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
-#include <QMessageBox>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QShortcut>
 #include <QSignalSpy>
-#include <QVBoxLayout>
-#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -78,7 +80,6 @@ ui::NavigationController *showStack(ui::Window &window, QStringList &log) {
     window.makeKeyAndVisible();
     return stack;
 }
-
 
 // A screen of a text field and two buttons, which counts the presses of its buttons.
 class KeyboardScreen : public ui::ViewController {
@@ -314,7 +315,8 @@ TEST(UiFocus, APresentedLayerHoldsTheKeyboardAndGivesItBack) {
     KeyboardScreen *layer = presented.get();
     beneath->present(std::move(presented), true);
     EXPECT_TRUE(inside(QApplication::focusWidget(), layer->view())) << "the layer has the keyboard at once";
-    ASSERT_TRUE(MainQueue::runUntil([&] { return layer->appearance() == ui::ViewController::Appearance::Appeared; }));
+    ASSERT_TRUE(
+        MainQueue::runUntil([&] { return layer->appearance() == ui::ViewController::Appearance::Appeared; }));
 
     // Tab, Shift+Tab and the arrows go round the layer's own controls, and never beneath.
     QSet<QWidget *> reached;
@@ -322,9 +324,9 @@ TEST(UiFocus, APresentedLayerHoldsTheKeyboardAndGivesItBack) {
                               Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) {
         press(window, key);
         ASSERT_TRUE(inside(QApplication::focusWidget(), layer->view()))
-            << "focus went to " << qPrintable(QApplication::focusWidget()
-                                                  ? QApplication::focusWidget()->metaObject()->className()
-                                                  : "nothing");
+            << "focus went to "
+            << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                      : "nothing");
         reached.insert(QApplication::focusWidget());
     }
     EXPECT_EQ(reached.size(), 3) << "the field and both buttons";
@@ -378,19 +380,69 @@ TEST(UiFocus, FocusComesBackWhereItWasWhenALayerGoes) {
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     screen->buttons.back()->setFocus(Qt::TabFocusReason);
-    for (const auto style : {ui::ModalPresentationStyle::OverCurrentContext, ui::ModalPresentationStyle::FullScreen}) {
+    for (const auto style :
+         {ui::ModalPresentationStyle::OverCurrentContext, ui::ModalPresentationStyle::FullScreen}) {
         auto alert = std::make_unique<ui::AlertController>("Title", "Message");
         alert->modalPresentationStyle = style;
         alert->addAction({"OK", ui::AlertController::ActionStyle::Default, {}});
         alert->addAction({"Cancel", ui::AlertController::ActionStyle::Cancel, {}});
         ui::AlertController *shown = alert.get();
         screen->present(std::move(alert), true);
-        ASSERT_TRUE(MainQueue::runUntil([&] { return shown->appearance() == ui::ViewController::Appearance::Appeared; }));
+        ASSERT_TRUE(MainQueue::runUntil(
+            [&] { return shown->appearance() == ui::ViewController::Appearance::Appeared; }));
         EXPECT_TRUE(inside(QApplication::focusWidget(), shown->view()));
         press(window, Qt::Key_Escape);
         ASSERT_TRUE(MainQueue::runUntil([&] { return !screen->presentedViewController(); }));
         EXPECT_EQ(QApplication::focusWidget(), screen->buttons.back());
     }
+}
+
+// Every frame of an alert's coming and going that shows its panel shows its words too: the
+// backdrop's dimming tells how far the alert shows, and its title must show as far.
+TEST(UiAlert, NoFrameShowsTheAlertAsABlankBox) {
+    ui::Window window;
+    window.resize(640, 520);
+    window.setRootViewController(std::make_unique<ui::ViewController>());
+    window.makeKeyAndVisible();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto screenFrame = [&] { return window.screen()->grabWindow(window.winId()).toImage(); };
+    const int beneath = screenFrame().pixelColor(5, 5).lightness();
+    auto alert = std::make_unique<ui::AlertController>("Text copied", "Text copied to clipboard");
+    alert->addAction({"OK", ui::AlertController::ActionStyle::Default, {}});
+    ui::AlertController *shown = alert.get();
+    window.rootViewController()->present(std::move(alert), true);
+    QLabel *title = shown->view()->findChild<QLabel *>("alertTitle");
+    ASSERT_TRUE(title);
+    const QRect titleArea(title->mapTo(&window, QPoint()), title->size());
+    int frames = 0;
+    int shownFrames = 0;
+    int blankFrames = 0;
+    bool dismissing = false;
+    while (frames < 200) {
+        QTest::qWait(10); // a frame or so
+        const QImage frame = screenFrame();
+        const int dimming = beneath - frame.pixelColor(5, 5).lightness();
+        int darkest = 255;
+        int lightest = 0;
+        for (int y = titleArea.top(); y <= titleArea.bottom(); ++y)
+            for (int x = titleArea.left(); x <= titleArea.right(); ++x) {
+                darkest = std::min(darkest, frame.pixelColor(x, y).lightness());
+                lightest = std::max(lightest, frame.pixelColor(x, y).lightness());
+            }
+        ++frames;
+        if (dimming >= 4) {
+            ++shownFrames;
+            blankFrames += lightest - darkest < dimming;
+        }
+        if (!dismissing && shown->appearance() == ui::ViewController::Appearance::Appeared) {
+            dismissing = true;
+            shown->chooseAction("OK");
+        } else if (dismissing && !window.rootViewController()->presentedViewController()) {
+            break;
+        }
+    }
+    EXPECT_GT(shownFrames, 2);
+    EXPECT_EQ(blankFrames, 0) << "of " << shownFrames << " frames showing the alert";
 }
 
 TEST(UiAlert, KeysChooseTheDefaultAndCancelActionsAfterDismissal) {
@@ -485,13 +537,11 @@ TEST(UiAlert, AnAutomaticCapitalIsTheLettersTitleCaseOneCharacterForOne) {
         const char *typed;
         const char *field;
     } cases[] = {
-        {"ß", "ß"},          // no capital of one character
+        {"ß", "ß"},         // no capital of one character
         {"ǆemal", "ǅemal"}, // the title case, not the upper case "Ǆ"
-        {"ǳ", "ǲ"},
-        {"ĳ", "Ĳ"},
-        {"é", "É"},
-        {"𐐨", "𐐀"}, // beyond the first plane: two code units, one character
-        {"ŉ", "ŉ"},   // its capital would be two characters
+        {"ǳ", "ǲ"},         {"ĳ", "Ĳ"},
+        {"é", "É"},         {"𐐨", "𐐀"}, // beyond the first plane: two code units, one character
+        {"ŉ", "ŉ"},                     // its capital would be two characters
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -549,7 +599,8 @@ TEST(UiWindow, OnAScaledScreenTheWholeWindowIsOnIt) {
     helper.setProcessEnvironment(environment);
     helper.start(TestEnvironment::helperPath(), {"window-placement"});
     ASSERT_TRUE(helper.waitForFinished(30000));
-    const QStringList lines = QString::fromUtf8(helper.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(helper.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << helper.readAllStandardError().toStdString();
     const auto rect = [&](int line) {
         const QStringList numbers = lines[line].split(' ').mid(1);

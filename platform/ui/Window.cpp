@@ -41,12 +41,8 @@ QWidget *nextControl(QWidget *scope, QWidget *from, bool next) {
 // Gives `scope` the focus: its first control, or the scope itself, which passes keys on to the
 // window.
 void focusInto(QWidget *scope) {
-    if (takesTabFocus(scope))
-        scope->setFocus(Qt::OtherFocusReason);
-    else if (QWidget *control = nextControl(scope, scope, true))
-        control->setFocus(Qt::OtherFocusReason);
-    else
-        scope->setFocus(Qt::OtherFocusReason);
+    QWidget *control = takesTabFocus(scope) ? nullptr : nextControl(scope, scope, true);
+    (control ? control : scope)->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace
@@ -128,7 +124,8 @@ Window::Placement Window::placementIn(const QRect &available, const QMargins &fr
     const QSize size = preferredSize.boundedTo(room);
     QRect outer(QPoint(), size.grownBy(frame));
     outer.moveCenter(available.center());
-    outer.moveTopLeft(QPoint(std::max(outer.left(), available.left()), std::max(outer.top(), available.top())));
+    outer.moveTopLeft(
+        QPoint(std::max(outer.left(), available.left()), std::max(outer.top(), available.top())));
     placement.geometry = outer.marginsRemoved(frame);
     return placement;
 }
@@ -233,6 +230,7 @@ bool Window::focusNextPrevChild(bool next) {
     if (!contains(top, from))
         from = top;
     if (QWidget *control = nextControl(top, from, next)) {
+        setAttribute(Qt::WA_KeyboardFocusChange); // styles show the focus once the keyboard moves it
         control->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;
     }

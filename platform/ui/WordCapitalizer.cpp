@@ -73,8 +73,7 @@ bool WordCapitalizer::eventFilter(QObject *watched, QEvent *event) {
 void WordCapitalizer::collapseUndoneCapital() {
     if (!undoneCapital || field->text() != undoneCapital->lowerText)
         return;
-    if (field->selectionStart() == undoneCapital->start &&
-        field->selectionEnd() == undoneCapital->end)
+    if (field->selectionStart() == undoneCapital->start && field->selectionEnd() == undoneCapital->end)
         field->setCursorPosition(undoneCapital->end);
 }
 

@@ -130,7 +130,9 @@ int windowPlacement(int argc, char **argv) {
     QApplication app(argc, argv);
     ui::Window window;
     window.makeKeyAndVisible();
-    const auto rect = [](const QRect &r) { return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
+    const auto rect = [](const QRect &r) {
+        return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
     print(QStringLiteral("available ") + rect(window.screen()->availableGeometry()));
     print(QStringLiteral("window ") + rect(window.geometry()));
     print(QStringLiteral("minimum %1 %2").arg(window.minimumWidth()).arg(window.minimumHeight()));
