@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QStyleHints>
 
@@ -109,6 +110,12 @@ void LanguageSelectViewController::viewWillAppear(bool animated) {
 }
 
 bool LanguageSelectViewController::eventFilter(QObject *watched, QEvent *event) {
+    // Escape closes the popup as a click beside it does, from wherever the keyboard is in it.
+    if (isViewLoaded() && watched == view() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        bgTapped();
+        return true;
+    }
     // The desktop's colours changed: the border follows a switch between light and dark.
     const bool colours =
         (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) ||
@@ -135,7 +142,8 @@ void LanguageSelectViewController::setUpLanguageTable() {
     tableView->registerCell<LanguageTableViewCell>(cellIdentifier);
     tableView->setDataSource(this);
     tableView->setDelegate(this);
-    tableView->setStyleSheet(QStringLiteral("#tableView { border: 1px solid rgba(211, 211, 211, 0.2); }"));
+    tableView->setStyleSheet(QStringLiteral("#tableView { border: 1px solid rgba(211, 211, 211, 0.2); }"
+                                            "#tableView:focus { border: 1px solid palette(highlight); }"));
 }
 
 void LanguageSelectViewController::updatePopupBorder() {

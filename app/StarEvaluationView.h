@@ -5,13 +5,15 @@
 #include "ui/ImageView.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QList>
 #include <QPointer>
 
 #include <optional>
 
 // A row of five stars from the layout "StarEvaluationView". Tapping a star shows the stars up to it
-// as chosen and tells the delegate the star's tag.
+// as chosen and tells the delegate the star's tag. From the keyboard the row is one stop: the
+// arrows (and Home, End) move a focus ring along the stars, and Space or Return chooses.
 class StarEvaluationView : public InstantiatiableXib {
     Q_OBJECT
 public:
@@ -28,6 +30,16 @@ public:
     void starSelected(QWidget *sender);
     void selectStar(QWidget *sender);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
 private:
     void connectStars();
+    int shownStars() const;
+
+    int focusedStar = 0; // the star Space chooses
+    bool keyboardUsed = false;
 };

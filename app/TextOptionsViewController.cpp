@@ -67,6 +67,14 @@ void TextOptionsViewController::loadView() {
     connect(readButton, &QPushButton::clicked, this, &TextOptionsViewController::readTapped);
     connect(translateButton, &QPushButton::clicked, this, &TextOptionsViewController::translateTapped);
     connect(synthesizer.get(), &SpeechSynthesizer::playsSilently, silentOutputLabel, &QLabel::show);
+    // The no-audio line and the attribution keep their row while hidden: the buttons above them
+    // do not move when they appear.
+    for (QWidget *notice :
+         {static_cast<QWidget *>(silentOutputLabel), static_cast<QWidget *>(translateAttribution)}) {
+        QSizePolicy policy = notice->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        notice->setSizePolicy(policy);
+    }
     // Frames as the layout places them at its design size, as the inset rule reads them.
     view->layout()->activate();
 }

@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -431,6 +432,33 @@ TEST_F(CaptureScreenTest, TheSearchAlertSetsOrClearsTheHighlight) {
         ASSERT_TRUE(MainQueue::runUntil([&] { return navigation->presentedViewController() == nullptr; }));
         EXPECT_EQ(screen->drawingView->highlightText(), c.highlight);
     }
+}
+
+TEST_F(CaptureScreenTest, UnderTheSearchAlertTheKeyboardCannotReachCapture) {
+    show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    recognize(resultOf({{{"Total", "12"}}}));
+    screen->searchButton->click();
+    auto *alert = qobject_cast<ui::AlertController *>(navigation->presentedViewController());
+    ASSERT_TRUE(alert);
+    ASSERT_TRUE(
+        MainQueue::runUntil([&] { return alert->appearance() == ui::ViewController::Appearance::Appeared; }));
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && alert->view()->isAncestorOf(focus)) << "Tab left the alert";
+    }
+    for (int i = 0; i < 10 && QApplication::focusWidget() != alert->textFields().front(); ++i)
+        QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), alert->textFields().front());
+    QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+    EXPECT_EQ(QApplication::focusWidget(), alert->buttonForAction("Cancel")) << "Cancel stands first";
+    ASSERT_TRUE(MainQueue::runUntil([&] { return navigation->presentedViewController() == nullptr; }));
+    MainQueue::runUntilIdle();
+    EXPECT_EQ(navigation->viewControllers().size(), 1u) << "Capture was pressed from under the alert";
+    EXPECT_FALSE(pushedTextOptions());
 }
 
 TEST_F(CaptureScreenTest, TheZoomSliderClampsToTheCamera) {

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,23 @@ TEST_F(LanguageSelectTest, AClickBesideThePopupClosesItWithoutAChoiceButAChosenS
     EXPECT_TRUE(opener->reports.empty());
     EXPECT_EQ(settings().stringForKey(UserSettings::shared().lastLanguageCodeKey), "it");
     EXPECT_EQ(settings().floatForKey(UserSettings::shared().speechSpeedKey), 1.25f);
+}
+
+TEST_F(LanguageSelectTest, EscapeClosesThePopupAsAClickBesideItDoes) {
+    settings().setString(UserSettings::shared().lastLanguageCodeKey, "it");
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const LanguageSelectMode mode : {LanguageSelectMode::speak, LanguageSelectMode::translate}) {
+        LanguageSelectViewController *picker = open("de", mode);
+        ASSERT_TRUE(picker);
+        QWidget *focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && picker->view()->isAncestorOf(focus)) << "the popup has the keyboard";
+        QTest::keyClick(window.windowHandle(), Qt::Key_Tab); // wherever focus is in the popup
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        EXPECT_TRUE(dismissed());
+        EXPECT_TRUE(opener->reports.empty());
+        EXPECT_EQ(settings().stringForKey(UserSettings::shared().lastLanguageCodeKey), "it");
+    }
 }
 
 TEST_F(LanguageSelectTest, TheStoredSpeedSelectsASegment) {

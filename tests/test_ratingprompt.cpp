@@ -13,6 +13,7 @@
 #include "ui/Window.h"
 
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -182,6 +183,65 @@ TEST_F(RatingPromptTest, TheBackShortcutLeavesThePromptAndTheScreenUnderIt) {
     MainQueue::runUntilIdle();
     EXPECT_EQ(stack->topViewController(), presenter) << "the screen was popped from under the prompt";
     EXPECT_EQ(window.topViewController(), feedback);
+}
+
+TEST_F(RatingPromptTest, TheKeyboardStaysInThePromptAndChoosesItsStars) {
+    Services services;
+    services.relevantActionRun = std::make_shared<RelevantActionRun>(); // no prompt of its own
+    auto screen = instantiateFromStoryboard<TextOptionsViewController>(services);
+    screen->text = QStringLiteral("Receipt\n");
+    TextOptionsViewController *textOptions = screen.get();
+    stack->pushViewController(std::move(screen), false);
+    ASSERT_TRUE(MainQueue::runUntil([&] { return textOptions->appearance() == Appearance::Appeared; }));
+    MainQueue::runUntilIdle();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    textOptions->copyButton->setFocus(Qt::TabFocusReason);
+    presenter = textOptions;
+    FeedbackViewController *feedback = prompt();
+    ASSERT_TRUE(feedback);
+    const auto press = [&](Qt::Key key) { QTest::keyClick(window.windowHandle(), key); };
+    const auto inPrompt = [&] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && feedback->view()->isAncestorOf(focus);
+    };
+
+    QSignalSpy edits(textOptions->editButton, &QPushButton::clicked);
+    QSignalSpy copies(textOptions->copyButton, &QPushButton::clicked);
+    // The stars have the keyboard; with Send not yet possible, Tab stays on them and Space
+    // chooses the first star, not a button beneath.
+    EXPECT_EQ(QApplication::focusWidget(), feedback->starEvaluationView.data());
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(inPrompt());
+    press(Qt::Key_Space);
+    EXPECT_EQ(feedback->evaluation, 1);
+    EXPECT_EQ(edits.count() + copies.count(), 0) << "a button beneath the prompt was pressed";
+    EXPECT_FALSE(textOptions->contentTextView->isEditable());
+    EXPECT_EQ(textOptions->contentTextView->text(), "Receipt");
+
+    // The arrows move along the stars, and Space or Return chooses.
+    EXPECT_EQ(QApplication::focusWidget(), feedback->starEvaluationView.data());
+    press(Qt::Key_Home);
+    for (int i = 0; i < 3; ++i)
+        press(Qt::Key_Right);
+    press(Qt::Key_Space);
+    EXPECT_EQ(feedback->evaluation, 4);
+    EXPECT_EQ(selectedStars(*feedback), QList<bool>({true, true, true, true, false}));
+    press(Qt::Key_Left);
+    press(Qt::Key_Left);
+    press(Qt::Key_Return);
+    EXPECT_EQ(feedback->evaluation, 2);
+    for (int i = 0; i < 6; ++i)
+        press(Qt::Key_Right);
+    press(Qt::Key_Space);
+    EXPECT_EQ(feedback->evaluation, 5) << "the last star is as far as the arrows go";
+
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), feedback->sendButton.data());
+    press(Qt::Key_Space);
+    ASSERT_TRUE(MainQueue::runUntil([&] { return window.topViewController() == stack; }));
+    EXPECT_EQ(loggedRatings().value(loggedRatings().size() - 1), 5);
+    EXPECT_EQ(QApplication::focusWidget(), textOptions->copyButton.data()) << "focus came back";
 }
 
 TEST_F(RatingPromptTest, OnATabletOnlyTheStoreIsAsked) {

@@ -718,6 +718,46 @@ TEST_F(TextOptionsTest, ReadingWithoutAnAudioOutputSaysSoOnceOnTheScreen) {
     }
 }
 
+TEST_F(TextOptionsTest, TheButtonsStayPutWhenTheSilentLineOrTheAttributionAppears) {
+    kit->script.identifiedCode = "en";
+    for (const QSize size : {QSize(640, 520), QSize(960, 720)}) {
+        SCOPED_TRACE(size.width());
+        settings().removeObjectForKey(UserSettings::shared().lastLanguageCodeKey);
+        window.resize(size);
+        TextOptionsViewController *screen = open("Hello world\n");
+        ASSERT_TRUE(screen);
+        MainQueue::runUntilIdle();
+        const auto places = [&] {
+            QList<QRect> rects;
+            for (const QPushButton *button :
+                 {screen->editButton.data(), screen->copyButton.data(), screen->shareButton.data(),
+                  screen->readButton.data(), screen->translateButton.data()})
+                rects.append(QRect(button->mapTo(&window, QPoint()), button->size()));
+            return rects;
+        };
+        const QList<QRect> before = places();
+
+        read(screen, "en", "en");
+        ASSERT_TRUE(MainQueue::runUntil([&] { return screen->silentOutputLabel->isVisible(); }));
+        MainQueue::runUntilIdle();
+        EXPECT_EQ(places(), before) << "the no-audio line moved the buttons";
+        screen->synthesizer->stopSpeaking(SpeechBoundary::Immediate);
+
+        translate(screen, "en", "es");
+        ASSERT_TRUE(MainQueue::runUntil([&] { return !screen->translateAttribution->isHidden(); }));
+        MainQueue::runUntilIdle();
+        EXPECT_EQ(places(), before) << "the attribution moved the buttons";
+        EXPECT_TRUE(screen->silentOutputLabel->isVisible() && screen->translateAttribution->isVisible());
+        for (const QWidget *shown : {static_cast<QWidget *>(screen->silentOutputLabel.data()),
+                                     static_cast<QWidget *>(screen->translateAttribution.data())})
+            EXPECT_TRUE(
+                screen->view()->rect().contains(QRect(shown->mapTo(screen->view(), QPoint()), shown->size())))
+                << "cut off: " << shown->objectName().toStdString();
+        stack->popViewController(false);
+        MainQueue::runUntilIdle();
+    }
+}
+
 TEST_F(TextOptionsTest, TranslatePreselectsTheLastTargetElseTheSourcesLanguageElseEnglish) {
     const struct {
         std::optional<QString> last;

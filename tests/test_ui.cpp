@@ -11,15 +11,22 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocalServer>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QShortcut>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -76,6 +83,39 @@ ui::NavigationController *showStack(ui::Window &window, QStringList &log) {
     window.setRootViewController(std::move(navigation));
     window.makeKeyAndVisible();
     return stack;
+}
+
+// A screen of a text field and two buttons, which counts the presses of its buttons.
+class KeyboardScreen : public ui::ViewController {
+    Q_OBJECT
+public:
+    QLineEdit *field = nullptr;
+    QList<QPushButton *> buttons;
+    int presses = 0;
+
+protected:
+    void loadView() override {
+        auto *view = new QWidget;
+        auto *layout = new QVBoxLayout(view);
+        field = new QLineEdit(view);
+        layout->addWidget(field);
+        for (const char *title : {"First", "Second"}) {
+            auto *button = new QPushButton(QString::fromLatin1(title), view);
+            connect(button, &QPushButton::clicked, this, [this] { ++presses; });
+            layout->addWidget(button);
+            buttons.append(button);
+        }
+        setView(view);
+    }
+};
+
+bool inside(const QWidget *widget, const QWidget *container) {
+    return widget && (widget == container || container->isAncestorOf(widget));
+}
+
+// A key as the user presses it: through the window system to the focused widget, shortcuts first.
+void press(ui::Window &window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(window.windowHandle(), key, modifiers);
 }
 
 } // namespace
@@ -259,6 +299,156 @@ TEST(UiNavigation, TheTitleIsCentredOnTheBarWhicheverButtonsShow) {
     }
 }
 
+TEST(UiFocus, APresentedLayerHoldsTheKeyboardAndGivesItBack) {
+    ui::Window window;
+    auto navigation = std::make_unique<ui::NavigationController>(std::make_unique<KeyboardScreen>());
+    ui::NavigationController *stack = navigation.get();
+    window.setRootViewController(std::move(navigation));
+    window.makeKeyAndVisible();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto pushed = std::make_unique<KeyboardScreen>();
+    KeyboardScreen *beneath = pushed.get();
+    stack->pushViewController(std::move(pushed), false);
+    MainQueue::runUntilIdle();
+    beneath->field->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), beneath->field);
+
+    auto presented = std::make_unique<KeyboardScreen>();
+    presented->modalPresentationStyle = ui::ModalPresentationStyle::OverCurrentContext;
+    KeyboardScreen *layer = presented.get();
+    beneath->present(std::move(presented), true);
+    EXPECT_TRUE(inside(QApplication::focusWidget(), layer->view())) << "the layer has the keyboard at once";
+    ASSERT_TRUE(
+        MainQueue::runUntil([&] { return layer->appearance() == ui::ViewController::Appearance::Appeared; }));
+
+    // Tab, Shift+Tab and the arrows go round the layer's own controls, and never beneath.
+    QSet<QWidget *> reached;
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab,
+                              Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) {
+        press(window, key);
+        ASSERT_TRUE(inside(QApplication::focusWidget(), layer->view()))
+            << "focus went to "
+            << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                      : "nothing");
+        reached.insert(QApplication::focusWidget());
+    }
+    EXPECT_EQ(reached.size(), 3) << "the field and both buttons";
+    for (int i = 0; i < 10 && QApplication::focusWidget() != layer->buttons.front(); ++i)
+        press(window, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), layer->buttons.front());
+    press(window, Qt::Key_Space);
+    EXPECT_EQ(layer->presses, 1) << "Space presses the layer's focused button";
+    press(window, Qt::Key_X);
+    EXPECT_EQ(beneath->presses, 0);
+    EXPECT_EQ(beneath->field->text(), "");
+
+    // A screen beneath that asks for the keyboard does not get it while the layer is up.
+    beneath->buttons.back()->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(inside(QApplication::focusWidget(), layer->view()));
+
+    // No shortcut acts beneath, but Ctrl+Q quits.
+    QSignalSpy back(stack->navigationBar()->backButton(), &QPushButton::pressed);
+    press(window, Qt::Key_Left, Qt::AltModifier);
+    MainQueue::runUntilIdle();
+    EXPECT_EQ(back.count(), 0) << "the Back button beneath took its shortcut";
+    EXPECT_EQ(stack->viewControllers().size(), 2u);
+    QShortcut *quit = nullptr;
+    for (QShortcut *shortcut : window.findChildren<QShortcut *>())
+        if (shortcut->keys().contains(QKeySequence(Qt::CTRL | Qt::Key_Q)))
+            quit = shortcut;
+    ASSERT_TRUE(quit);
+    QSignalSpy quits(quit, &QShortcut::activated);
+    press(window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits.count(), 1);
+
+    layer->dismiss(false);
+    EXPECT_EQ(QApplication::focusWidget(), beneath->buttons.back())
+        << "the keyboard goes where the screen beneath last asked for it";
+    press(window, Qt::Key_Space);
+    EXPECT_EQ(beneath->presses, 1);
+
+    // Without a layer, Tab goes round the screen as before, and the back shortcut works.
+    press(window, Qt::Key_Tab);
+    EXPECT_TRUE(inside(QApplication::focusWidget(), stack->view()));
+    press(window, Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(MainQueue::runUntil([&] { return stack->viewControllers().size() == 1; }));
+}
+
+TEST(UiFocus, FocusComesBackWhereItWasWhenALayerGoes) {
+    ui::Window window;
+    auto root = std::make_unique<KeyboardScreen>();
+    KeyboardScreen *screen = root.get();
+    window.setRootViewController(std::move(root));
+    window.makeKeyAndVisible();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    screen->buttons.back()->setFocus(Qt::TabFocusReason);
+    for (const auto style :
+         {ui::ModalPresentationStyle::OverCurrentContext, ui::ModalPresentationStyle::FullScreen}) {
+        auto alert = std::make_unique<ui::AlertController>("Title", "Message");
+        alert->modalPresentationStyle = style;
+        alert->addAction({"OK", ui::AlertController::ActionStyle::Default, {}});
+        alert->addAction({"Cancel", ui::AlertController::ActionStyle::Cancel, {}});
+        ui::AlertController *shown = alert.get();
+        screen->present(std::move(alert), true);
+        ASSERT_TRUE(MainQueue::runUntil(
+            [&] { return shown->appearance() == ui::ViewController::Appearance::Appeared; }));
+        EXPECT_TRUE(inside(QApplication::focusWidget(), shown->view()));
+        press(window, Qt::Key_Escape);
+        ASSERT_TRUE(MainQueue::runUntil([&] { return !screen->presentedViewController(); }));
+        EXPECT_EQ(QApplication::focusWidget(), screen->buttons.back());
+    }
+}
+
+// Every frame of an alert's coming and going that shows its panel shows its words too: the
+// backdrop's dimming tells how far the alert shows, and its title must show as far.
+TEST(UiAlert, NoFrameShowsTheAlertAsABlankBox) {
+    ui::Window window;
+    window.resize(640, 520);
+    window.setRootViewController(std::make_unique<ui::ViewController>());
+    window.makeKeyAndVisible();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto screenFrame = [&] { return window.screen()->grabWindow(window.winId()).toImage(); };
+    const int beneath = screenFrame().pixelColor(5, 5).lightness();
+    auto alert = std::make_unique<ui::AlertController>("Text copied", "Text copied to clipboard");
+    alert->addAction({"OK", ui::AlertController::ActionStyle::Default, {}});
+    ui::AlertController *shown = alert.get();
+    window.rootViewController()->present(std::move(alert), true);
+    QLabel *title = shown->view()->findChild<QLabel *>("alertTitle");
+    ASSERT_TRUE(title);
+    const QRect titleArea(title->mapTo(&window, QPoint()), title->size());
+    int frames = 0;
+    int shownFrames = 0;
+    int blankFrames = 0;
+    bool dismissing = false;
+    while (frames < 200) {
+        QTest::qWait(10); // a frame or so
+        const QImage frame = screenFrame();
+        const int dimming = beneath - frame.pixelColor(5, 5).lightness();
+        int darkest = 255;
+        int lightest = 0;
+        for (int y = titleArea.top(); y <= titleArea.bottom(); ++y)
+            for (int x = titleArea.left(); x <= titleArea.right(); ++x) {
+                darkest = std::min(darkest, frame.pixelColor(x, y).lightness());
+                lightest = std::max(lightest, frame.pixelColor(x, y).lightness());
+            }
+        ++frames;
+        if (dimming >= 4) {
+            ++shownFrames;
+            blankFrames += lightest - darkest < dimming;
+        }
+        if (!dismissing && shown->appearance() == ui::ViewController::Appearance::Appeared) {
+            dismissing = true;
+            shown->chooseAction("OK");
+        } else if (dismissing && !window.rootViewController()->presentedViewController()) {
+            break;
+        }
+    }
+    EXPECT_GT(shownFrames, 2);
+    EXPECT_EQ(blankFrames, 0) << "of " << shownFrames << " frames showing the alert";
+}
+
 TEST(UiAlert, KeysChooseTheDefaultAndCancelActionsAfterDismissal) {
     const struct {
         int key;
@@ -325,6 +515,106 @@ TEST(UiAlert, WordCapitalisationIsASuggestionTheUserCanUndo) {
         }
         EXPECT_EQ(field->text(), QString::fromUtf8(c.field));
     }
+}
+
+TEST(UiAlert, UndoAfterAnAutomaticCapitalGivesBackTheLetterAsTyped) {
+    ui::AlertController alert("t", "m");
+    alert.addTextField({}, ui::AlertController::Autocapitalization::Words);
+    alert.view();
+    QLineEdit *field = alert.textFields().front();
+    QTest::keyClick(field, 'e');
+    EXPECT_EQ(field->text(), "E");
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "e");
+    QTest::keyClicks(field, "Bay r");
+    EXPECT_EQ(field->text(), "eBay R");
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "eBay r");
+    QTest::keyClicks(field, "eceipt");
+    EXPECT_EQ(field->text(), "eBay receipt");
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "eBay r") << "the letters typed after the undo go as typing goes";
+}
+
+TEST(UiAlert, AnAutomaticCapitalIsTheLettersTitleCaseOneCharacterForOne) {
+    const struct {
+        const char *typed;
+        const char *field;
+    } cases[] = {
+        {"ß", "ß"},         // no capital of one character
+        {"ǆemal", "ǅemal"}, // the title case, not the upper case "Ǆ"
+        {"ǳ", "ǲ"},         {"ĳ", "Ĳ"},
+        {"é", "É"},         {"𐐨", "𐐀"}, // beyond the first plane: two code units, one character
+        {"ŉ", "ŉ"},                     // its capital would be two characters
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui::AlertController alert("t", "m");
+        alert.addTextField({}, ui::AlertController::Autocapitalization::Words);
+        alert.view();
+        QLineEdit *field = alert.textFields().front();
+        const QString typed = QString::fromUtf8(c.typed);
+        for (const char32_t codePoint : typed.toUcs4()) {
+            const QString key = QString::fromUcs4(&codePoint, 1);
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, key, Qt::NoModifier);
+        }
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.field));
+    }
+}
+
+TEST(UiWindow, OpensWithinTheFreeAreaOfItsScreen) {
+    const QMargins frame(4, 36, 4, 4);
+    const struct {
+        const char *screen;
+        QRect available;
+        QSize size;
+        QSize minimum;
+    } cases[] = {
+        {"1920x1080 at a scale of 1.5", QRect(0, 0, 1280, 720), QSize(960, 680), QSize(640, 520)},
+        {"1366x768 under a top panel", QRect(0, 27, 1366, 741), QSize(960, 701), QSize(640, 520)},
+        {"800x600", QRect(0, 0, 800, 600), QSize(792, 560), QSize(640, 520)},
+        {"3840x2160", QRect(0, 0, 3840, 2160), QSize(960, 720), QSize(640, 520)},
+        {"a second screen over a bottom panel", QRect(1920, 0, 1280, 690), QSize(960, 650), QSize(640, 520)},
+        {"640x480", QRect(0, 0, 640, 480), QSize(632, 440), QSize(632, 440)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.screen);
+        const ui::Window::Placement placement = ui::Window::placementIn(c.available, frame);
+        EXPECT_EQ(placement.geometry.size(), c.size);
+        EXPECT_EQ(placement.minimumSize, c.minimum);
+        EXPECT_TRUE(c.available.contains(placement.geometry.marginsAdded(frame)))
+            << "the frame reaches out of the free area";
+    }
+}
+
+// The window as the app opens it, on a 1920x1080 screen at a scale of 1.5 (1280x720 logical).
+TEST(UiWindow, OnAScaledScreenTheWholeWindowIsOnIt) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile config(folder.filePath("screens.json"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                                  "logicalDpi": 96, "logicalBaseDpi": 96}]})");
+    config.close();
+    QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
+    environment.insert("QT_SCALE_FACTOR", "1.5");
+    helper.setProcessEnvironment(environment);
+    helper.start(TestEnvironment::helperPath(), {"window-placement"});
+    ASSERT_TRUE(helper.waitForFinished(30000));
+    const QStringList lines =
+        QString::fromUtf8(helper.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << helper.readAllStandardError().toStdString();
+    const auto rect = [&](int line) {
+        const QStringList numbers = lines[line].split(' ').mid(1);
+        return QRect(numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt());
+    };
+    EXPECT_EQ(rect(0), QRect(0, 0, 1280, 720));
+    EXPECT_TRUE(rect(0).contains(rect(1))) << lines[1].toStdString();
+    EXPECT_EQ(rect(1).width(), 960);
+    EXPECT_LE(rect(1).bottom() + 4, 719) << "no room for the frame's bottom";
+    EXPECT_EQ(lines[2], "minimum 640 520");
 }
 
 TEST(UiStoryboard, InstantiatesTheBuildersClassesByIdentifier) {

@@ -4,6 +4,7 @@
 #include "ui/Device.h"
 #include "ui/ImagePicker.h"
 #include "ui/ImageView.h"
+#include "ui/NavigationBar.h"
 #include "ui/PanGestureRecognizer.h"
 #include "ui/Pasteboard.h"
 #include "ui/ProgressHUD.h"
@@ -27,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QTest>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -122,6 +124,43 @@ struct Table {
 };
 
 } // namespace
+
+// Hovered, a bar button keeps the colour of its title (a dimmed title reads as disabled) and shows
+// the hover by its background.
+TEST(UiNavigationBar, AHoveredButtonDoesNotLookDisabled) {
+    QWidget window;
+    window.resize(640, 44);
+    auto *bar = new ui::NavigationBar(&window);
+    ui::NavigationBarAppearance appearance;
+    appearance.backgroundColor = QColor(63, 133, 244);
+    bar->setStandardAppearance(appearance);
+    bar->setTintColor(Qt::white);
+    bar->setGeometry(window.rect());
+    QPushButton *save = bar->rightButton();
+    save->setText("Save");
+    save->show();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::sendPostedEvents();
+    const auto titlePixels = [](const QImage &image) {
+        int white = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                white += image.pixelColor(x, y).lightness() >= 250;
+        return white;
+    };
+    const auto picture = [&] {
+        return window.grab(QRect(save->mapTo(&window, QPoint()), save->size())).toImage();
+    };
+    QTest::mouseMove(window.windowHandle(), QPoint(5, 5));
+    const QImage normal = picture();
+    QTest::mouseMove(window.windowHandle(), save->mapTo(&window, save->rect().center()));
+    ASSERT_TRUE(save->underMouse());
+    const QImage hovered = picture();
+    ASSERT_GT(titlePixels(normal), 20);
+    EXPECT_GE(titlePixels(hovered), titlePixels(normal) * 9 / 10) << "the hovered title is dimmed";
+    EXPECT_NE(hovered, normal) << "no sign of the hover";
+}
 
 TEST(UiTableView, LoadsItsRowsFromTheDataSourceWhenShown) {
     Table table;

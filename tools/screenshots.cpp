@@ -354,6 +354,76 @@ public:
         return ok;
     }
 
+    // Where the keyboard is, as Tab shows it: on the camera screen's Capture and zoom, the text
+    // screen's buttons and Save (and Save hovered), the settings' switch, the language picker, the
+    // rating's stars and an alert's main button.
+    bool keyboardFocus() const {
+        auto [window, captureScreen, stack] = showCapture();
+        runFor(settleMs);
+        // Focus as Tab gives it, which also tells the styles to show it.
+        const auto focus = [](QWidget *control) {
+            control->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+            control->setFocus(Qt::TabFocusReason);
+        };
+        const auto tab = [] {
+            if (QWidget *focus = QApplication::focusWidget()) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                QApplication::sendEvent(focus, &press);
+            }
+        };
+        focus(captureScreen->captureButton);
+        bool ok = save(*window, QStringLiteral("focus-capture"), 300);
+        focus(captureScreen->zoomSlider);
+        ok &= save(*window, QStringLiteral("focus-zoom"), 300);
+
+        captureScreen->settingsButtonTapped();
+        runFor(settleMs);
+        if (auto *settings = qobject_cast<SettingsViewController *>(stack->topViewController())) {
+            focus(settings->usageSwitch);
+            ok &= save(*window, QStringLiteral("focus-settings-switch"), 300);
+        }
+        stack->popViewController(false);
+        runFor(300);
+
+        captureScreen->showTextOptions(QStringLiteral("Invoice 2041\nTotal 12.50\n"));
+        runFor(800);
+        auto *textOptions = qobject_cast<TextOptionsViewController *>(stack->topViewController());
+        if (!textOptions)
+            return false;
+        focus(textOptions->copyButton);
+        ok &= save(*window, QStringLiteral("focus-text-options"), 300);
+        QPushButton *saveButton = stack->navigationBar()->rightButton();
+        focus(saveButton);
+        ok &= save(*window, QStringLiteral("focus-save"), 300);
+        focus(textOptions->copyButton);
+        saveButton->setAttribute(Qt::WA_UnderMouse, true);
+        saveButton->update();
+        ok &= save(*window, QStringLiteral("hover-save"), 300);
+        saveButton->setAttribute(Qt::WA_UnderMouse, false);
+
+        textOptions->readTapped();
+        runFor(settleMs);
+        tab();
+        ok &= save(*window, QStringLiteral("focus-language-picker"), 300);
+        if (auto *picker = qobject_cast<LanguageSelectViewController *>(window->topViewController()))
+            picker->bgTapped();
+        runFor(600);
+
+        textOptions->copyTapped();
+        ok &= saveAlert(*window, QStringLiteral("focus-alert"), QStringLiteral("OK"));
+
+        presentFeedbackOrReview(*textOptions, ui::Device::idiom());
+        runFor(800);
+        ok &= save(*window, QStringLiteral("focus-rating"), 300);
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        if (QWidget *focus = QApplication::focusWidget()) {
+            QApplication::sendEvent(focus, &right);
+            QApplication::sendEvent(focus, &right);
+        }
+        ok &= save(*window, QStringLiteral("focus-rating-third-star"), 300);
+        return ok;
+    }
+
 private:
     // A window of its own, as dialogs are, by object name or class.
     static QWidget *findTopLevel(const QString &name, const char *className = nullptr) {
@@ -392,6 +462,7 @@ int main(int argc, char **argv) {
         ok &= shooter.captureWithoutCamera();
         ok &= shooter.translationModels();
         ok &= shooter.settingsAndRating();
+        ok &= shooter.keyboardFocus();
     }
 
     // The desktop widgets, drawn by their host from the same store, with and without margins.

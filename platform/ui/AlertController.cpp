@@ -76,14 +76,27 @@ void AlertController::loadView() {
         buttons.append(button);
     }
     layout->addLayout(row);
+    // Tab goes through the fields, then the buttons as they stand.
+    QWidget *previous = fields.isEmpty() ? nullptr : fields.back();
+    for (int i = 0; i < row->count(); ++i) {
+        QWidget *button = row->itemAt(i)->widget();
+        if (previous)
+            QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
     backdrop->installEventFilter(this);
-    backdrop->setFocusPolicy(Qt::StrongFocus);
+    // A click beside the panel keeps the keyboard in the alert; Tab does not stop on the backdrop.
+    backdrop->setFocusPolicy(Qt::ClickFocus);
     setView(backdrop);
 }
 
 void AlertController::viewDidAppear(bool) {
+    // The first field, else the main button, as a desktop dialog has it.
+    const std::optional<size_t> main = indexOf(ActionStyle::Default);
     if (!fields.isEmpty())
         fields.front()->setFocus();
+    else if (!buttons.isEmpty())
+        buttons.at(qsizetype(main.value_or(buttons.size() - 1)))->setFocus();
     else
         view()->setFocus();
 }

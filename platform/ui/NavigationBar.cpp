@@ -14,8 +14,9 @@ NavigationBar::NavigationBar(QWidget *parent)
     setFixedHeight(44);
     title->setAlignment(Qt::AlignCenter);
     for (QPushButton *button : {back, right}) {
-        button->setFlat(true);
+        // Not flat: a flat button draws no background, so it could show no hover.
         button->setCursor(Qt::PointingHandCursor);
+        button->setFocusPolicy(Qt::TabFocus); // its focus ring shows for the keyboard, not after a click
         button->hide();
     }
     back->setText(QStringLiteral("‹ Back"));
@@ -66,11 +67,24 @@ void NavigationBar::restyle() {
     title->setStyleSheet(QStringLiteral("color: %1; font-size: 17px; font-weight: bold;")
                              .arg(standard.titleColor.name(QColor::HexArgb)));
     // Buttons in the title's size, as tall as the bar and padded wide, so that they are easy to
-    // see and to hit.
-    const QString buttons = QStringLiteral("QPushButton { color: %1; border: none; background: transparent;"
-                                           " font-size: 17px; min-height: 44px; padding: 0 12px; }"
-                                           "QPushButton:hover { color: %2; }")
-                                .arg(tint.name(QColor::HexArgb), tint.darker(130).name(QColor::HexArgb));
+    // see and to hit. A hovered button keeps its title's colour, since a dimmed title reads as
+    // disabled, and lights its background instead; the keyboard's focus is a ring in the tint.
+    const auto tinted = [this](qreal alpha) {
+        return QStringLiteral("rgba(%1, %2, %3, %4)")
+            .arg(tint.red())
+            .arg(tint.green())
+            .arg(tint.blue())
+            .arg(qRound(alpha * 255));
+    };
+    const QString buttons =
+        QStringLiteral(
+            "QPushButton { color: %1; border: 2px solid transparent; border-radius: 8px;"
+            " background: transparent; font-size: 17px; min-height: 40px; padding: 0 10px; outline: none; }"
+            "QPushButton:hover { background: %2; }"
+            "QPushButton:pressed { background: %3; }"
+            "QPushButton:focus { border-color: %1; }"
+            "QPushButton:disabled { color: %4; }")
+            .arg(tint.name(QColor::HexArgb), tinted(0.18), tinted(0.32), tinted(0.45));
     back->setStyleSheet(buttons);
     right->setStyleSheet(buttons);
 }

@@ -59,7 +59,8 @@ void ShareSheet::loadView() {
     }
     panel->adjustSize();
     backdrop->installEventFilter(this);
-    backdrop->setFocusPolicy(Qt::StrongFocus);
+    // Keys reach the backdrop's Escape from any button; Tab stops only at the buttons.
+    backdrop->setFocusPolicy(Qt::ClickFocus);
     setView(backdrop);
 }
 

@@ -1,5 +1,7 @@
 #include "Slider.h"
 
+#include <QEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,12 +22,30 @@ Slider::Slider(QWidget *parent) : QWidget(parent), track(new QSlider(Qt::Horizon
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(track);
     setFocusProxy(track);
+    track->installEventFilter(this);
     connect(track, &QSlider::valueChanged, this, [this](int position) {
         if (placing)
             return;
         current = minimum + (maximum - minimum) * float(position) / float(steps);
         emit valueChanged(current);
     });
+}
+
+bool Slider::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == track && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Slider::paintEvent(QPaintEvent *) {
+    // The style's own focus mark on a slider is faint on a dark screen: a ring around the track
+    // shows the keyboard user where it is.
+    if (!track->hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
 }
 
 void Slider::setMinimumValue(float value) {

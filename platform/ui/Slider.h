@@ -30,6 +30,10 @@ public:
 signals:
     void valueChanged(float value);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void place();
 

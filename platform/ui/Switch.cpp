@@ -58,6 +58,13 @@ void Switch::paintEvent(QPaintEvent *) {
     painter.setBrush(Qt::white);
     painter.setPen(QColor(0, 0, 0, 30));
     painter.drawEllipse(QRectF(x, track.top() + 2, diameter, diameter));
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        // Where the keyboard is.
+        painter.setOpacity(1);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.drawRoundedRect(track, radius, radius);
+    }
 }
 
 } // namespace ui

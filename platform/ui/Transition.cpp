@@ -48,12 +48,52 @@ void Transition::crossDissolve(QWidget *view, int ms, const std::function<void()
     animateOpacity(snapshot, ms, 1.0, 0.0, [snapshot] { snapshot->deleteLater(); });
 }
 
+namespace {
+
+// Fades a picture of `view` from `from` to `to` over the view, while the view itself draws nothing:
+// an opacity effect on a widget with children leaves the children out of the picture it fades, so
+// an alert would show as an empty box until the fade ends. The view stays where it is, taking
+// focus, keys and clicks; the picture lets clicks through.
+void fadePicture(QWidget *view, int ms, qreal from, qreal to, std::function<void()> done) {
+    QWidget *host = view->parentWidget();
+    if (!host || !view->isVisible() || view->size().isEmpty()) {
+        animateOpacity(view, ms, from, to, std::move(done));
+        return;
+    }
+    view->setGraphicsEffect(nullptr); // the picture is of the view as it will stand
+    const qreal ratio = view->devicePixelRatioF();
+    QPixmap picture(view->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    view->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    auto *snapshot = new QLabel(host);
+    snapshot->setPixmap(picture);
+    snapshot->setGeometry(view->geometry());
+    snapshot->setAttribute(Qt::WA_TransparentForMouseEvents);
+    snapshot->show();
+    snapshot->raise();
+    auto *hidden = new QGraphicsOpacityEffect(view);
+    hidden->setOpacity(0);
+    view->setGraphicsEffect(hidden); // the view owns it
+    QPointer<QWidget> guard(view);
+    QPointer<QGraphicsOpacityEffect> hiding(hidden);
+    animateOpacity(snapshot, ms, from, to, [guard, hiding, snapshot, done = std::move(done)] {
+        snapshot->deleteLater();
+        if (guard && hiding && guard->graphicsEffect() == hiding)
+            guard->setGraphicsEffect(nullptr);
+        if (done)
+            done();
+    });
+}
+
+} // namespace
+
 void Transition::fadeIn(QWidget *view, int ms, std::function<void()> done) {
-    animateOpacity(view, ms, 0.0, 1.0, std::move(done));
+    fadePicture(view, ms, 0.0, 1.0, std::move(done));
 }
 
 void Transition::fadeOut(QWidget *view, int ms, std::function<void()> done) {
-    animateOpacity(view, ms, 1.0, 0.0, std::move(done));
+    fadePicture(view, ms, 1.0, 0.0, std::move(done));
 }
 
 } // namespace ui

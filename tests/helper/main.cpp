@@ -10,8 +10,11 @@
 #include "WidgetPersistence.h"
 #include "countRelevantAction.h"
 #include "ui/SingleInstance.h"
+#include "ui/Window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <grp.h>
@@ -262,7 +265,24 @@ int run(QStringList args) {
 
 } // namespace
 
+// window-placement: the app's window opened on the screen the platform gives; prints the free area
+// of the screen, the window's inside and its least size as x y width height.
+int windowPlacement(int argc, char **argv) {
+    QApplication app(argc, argv);
+    ui::Window window;
+    window.makeKeyAndVisible();
+    const auto rect = [](const QRect &r) {
+        return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    print(QStringLiteral("available ") + rect(window.screen()->availableGeometry()));
+    print(QStringLiteral("window ") + rect(window.geometry()));
+    print(QStringLiteral("minimum %1 %2").arg(window.minimumWidth()).arg(window.minimumHeight()));
+    return 0;
+}
+
 int main(int argc, char **argv) {
+    if (argc > 1 && qstrcmp(argv[1], "window-placement") == 0)
+        return windowPlacement(argc, argv);
     QCoreApplication app(argc, argv);
     return run(app.arguments().mid(1));
 }
