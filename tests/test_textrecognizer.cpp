@@ -6,9 +6,9 @@
 #include "TextRecognizer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QFile>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -577,8 +577,10 @@ INSTANTIATE_TEST_SUITE_P(
         SmallPrintChange{"PunctuationSans", "DejaVu Sans", 30, 2, "mat.", "mat,", {}},
         SmallPrintChange{"PunctuationSerif", "DejaVu Serif", 30, 2, "mat.", "mat,", {}},
         SmallPrintChange{"LowContrastLetter", "DejaVu Sans", kLowContrastInk, 2, "cat", "cot", {}},
-        SmallPrintChange{"LowContrastMovedRight", "DejaVu Sans", kLowContrastInk, 0, nullptr, nullptr, {1, 0}},
-        SmallPrintChange{"LowContrastMovedDown", "DejaVu Serif", kLowContrastInk, 0, nullptr, nullptr, {0, 1}}),
+        SmallPrintChange{
+            "LowContrastMovedRight", "DejaVu Sans", kLowContrastInk, 0, nullptr, nullptr, {1, 0}},
+        SmallPrintChange{
+            "LowContrastMovedDown", "DejaVu Serif", kLowContrastInk, 0, nullptr, nullptr, {0, 1}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Fresh noise of sigma 6 on every frame of a still page is no change, on small print at either

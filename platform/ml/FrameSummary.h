@@ -18,7 +18,7 @@ public:
     // one scene show. Fresh Gaussian noise of sigma 6 on both frames gives each pixel a difference
     // of sigma 8.5, so a window's sum is 72 times a chi-square of 4 degrees: 4800 is 67 times 72,
     // met by one window in 10^13, which is once in 10^7 frames of 640x480 (measured on the test
-    // pages: at most 2,900). One character changed at an x-height of 5 pixels gives 11,000 or more,
+    // pages: at most 3,200). One character changed at an x-height of 5 pixels gives 11,000 or more,
     // a page moved by one pixel 38,000 or more (ink 120 levels under the paper).
     static constexpr std::int32_t kMaxLocalChange = 4800;
 
