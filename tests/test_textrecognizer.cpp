@@ -583,6 +583,31 @@ INSTANTIATE_TEST_SUITE_P(
             "LowContrastMovedDown", "DejaVu Serif", kLowContrastInk, 0, nullptr, nullptr, {0, 1}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A camera held still over a page whose total changes by one digit: the next frame is read, and
+// its text is the new one, not the one kept.
+TEST(TextRecognizer, ASmallPrintPageWithOneDigitChangedIsReadAgain) {
+    // An x-height of 6 pixels: under this noise the recognizer reads 5 too poorly to tell.
+    QStringList changedLines = smallPrint();
+    changedLines[3].replace(QStringLiteral("12.50"), QStringLiteral("12.58"));
+    const QImage page = FrameFixtures::printedPage(smallPrint(), QStringLiteral("DejaVu Sans"), 6);
+    const QImage changed = FrameFixtures::printedPage(changedLines, QStringLiteral("DejaVu Sans"), 6);
+    RecognizerLog log;
+    TesseractTextRecognizer recognizer(QString(), 1);
+    const auto reads = [&] { return log.count(QStringLiteral("reading ")); };
+
+    const Completed first = recognize(recognizer, FrameFixtures::withNoise(page, 1));
+    ASSERT_TRUE(first.text);
+    ASSERT_TRUE(lines(*first.text).contains(QStringLiteral("12.50"))) << lines(*first.text).toStdString();
+    ASSERT_FALSE(lines(*first.text).contains(QStringLiteral("12.58")));
+    ASSERT_TRUE(recognize(recognizer, FrameFixtures::withNoise(page, 2)).text);
+    EXPECT_EQ(reads(), 1) << "the same page under fresh noise is not read again";
+
+    const Completed next = recognize(recognizer, FrameFixtures::withNoise(changed, 3));
+    ASSERT_TRUE(next.text);
+    EXPECT_EQ(reads(), 2);
+    EXPECT_TRUE(lines(*next.text).contains(QStringLiteral("12.58"))) << lines(*next.text).toStdString();
+}
+
 // Fresh noise of sigma 6 on every frame of a still page is no change, on small print at either
 // contrast: a camera held still over it reads it once.
 TEST(FrameSummary, FreshNoiseOnAStillPageOfSmallPrintIsNoChange) {
