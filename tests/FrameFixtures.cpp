@@ -1,12 +1,45 @@
 #include "FrameFixtures.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace FrameFixtures {
+
+QFont printFont(const QString &family, int xHeight) {
+    QFont font(family);
+    double nearest = std::numeric_limits<double>::infinity();
+    for (int pixels = 4; pixels < 8 * xHeight; ++pixels) {
+        QFont candidate(family);
+        candidate.setPixelSize(pixels);
+        const double off = std::abs(QFontMetricsF(candidate).xHeight() - xHeight);
+        if (off < nearest) {
+            nearest = off;
+            font = candidate;
+        }
+    }
+    return font;
+}
+
+QImage printedPage(const QStringList &lines, const QString &family, int xHeight, int ink, int paper) {
+    const QFont font = printFont(family, xHeight);
+    QImage page(640, 480, QImage::Format_RGB32);
+    page.fill(qRgb(paper, paper, paper));
+    QPainter painter(&page);
+    painter.setFont(font);
+    painter.setPen(QColor(ink, ink, ink));
+    const QFontMetricsF metrics(font);
+    QPointF origin(24, 16 + metrics.ascent());
+    for (const QString &line : lines) {
+        painter.drawText(origin, line);
+        origin.ry() += metrics.lineSpacing();
+    }
+    return page;
+}
 
 QImage withNoise(const QImage &image, unsigned seed, double sigma) {
     QImage noisy = image.convertToFormat(QImage::Format_RGB32);

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -447,20 +449,20 @@ TEST_P(FrameSummaryOnPages, FreshNoiseIsUnchangedAMoveOrAnyReplacedWordIsChanged
     std::optional<FrameSummary> previous;
     for (unsigned seed = 1; seed <= 20; ++seed) {
         const FrameSummary noisy(FrameFixtures::withNoise(page, seed));
-        largestNoise = std::max(largestNoise, noisy.largestDifference(clean));
+        largestNoise = std::max(largestNoise, noisy.largestChange(clean));
         if (previous)
-            largestNoise = std::max(largestNoise, noisy.largestDifference(*previous));
+            largestNoise = std::max(largestNoise, noisy.largestChange(*previous));
         previous = noisy;
     }
-    EXPECT_LE(largestNoise, FrameSummary::kMaxCellDifference);
+    EXPECT_LE(largestNoise, FrameSummary::kMaxLocalChange);
 
     // Changes are compared between noisy frames, as a camera would give them.
     const FrameSummary noisyPage(FrameFixtures::withNoise(page, 1000));
     const auto change = [&](const QImage &changed, unsigned seed) {
-        return FrameSummary(FrameFixtures::withNoise(changed, seed)).largestDifference(noisyPage);
+        return FrameSummary(FrameFixtures::withNoise(changed, seed)).largestChange(noisyPage);
     };
-    for (const QPoint by : {QPoint(3, 0), QPoint(-3, 0), QPoint(0, 3), QPoint(0, -3)})
-        EXPECT_GT(change(FrameFixtures::moved(page, by), 100), FrameSummary::kMaxCellDifference)
+    for (const QPoint by : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})
+        EXPECT_GT(change(FrameFixtures::moved(page, by), 100), FrameSummary::kMaxLocalChange)
             << by.x() << "," << by.y();
     TesseractTextRecognizer recognizer(QString(), 1);
     const Completed read = recognize(recognizer, page);
@@ -477,7 +479,7 @@ TEST_P(FrameSummaryOnPages, FreshNoiseIsUnchangedAMoveOrAnyReplacedWordIsChanged
             other = (other + 1) % words.size();
         EXPECT_GT(
             change(FrameFixtures::withWordReplaced(page, words[i].frame, words[other].frame), unsigned(i)),
-            FrameSummary::kMaxCellDifference)
+            FrameSummary::kMaxLocalChange)
             << words[i].text.toStdString() << " replaced by " << words[other].text.toStdString();
     }
 }
@@ -487,6 +489,143 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SummaryFixture{"scan", QStringLiteral(LUMQUIST_ML_FIXTURES "/phototest.tif")},
                       SummaryFixture{"camera", QStringLiteral(LUMQUIST_ML_FIXTURES "/phototest_cam.jpg")}),
     [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+// A page as it shows when held at reading distance: print of the smallest x-height the recognizer
+// reads (5 px, at which it still reads most words) in a 640x480 frame.
+const QStringList &smallPrint() {
+    static const QStringList lines = [] {
+        const QStringList paragraph{
+            QStringLiteral("The town lies on the eastern bank of a slow river, where the old"),
+            QStringLiteral("road from the hills meets the water. Most of its houses were built"),
+            QStringLiteral("of grey stone more than two hundred years ago. The cat sat on the mat."),
+            QStringLiteral("Invoice 2041 Total 12.50 Due date 03/01/2027 Paid 1,250 in full."),
+            QStringLiteral("In the centre there is a square with a fountain, a church with a tall"),
+            QStringLiteral("clock tower and a long row of shops under a covered walk. On Saturday"),
+            QStringLiteral("mornings the square fills with the stalls of a market that farmers"),
+            QStringLiteral("They bring vegetables, eggs, cheese, honey and bread, and they stay"),
+            QStringLiteral("until the last of it is sold. The rest of the week is quiet here."),
+        };
+        return paragraph + paragraph + paragraph + paragraph;
+    }();
+    return lines;
+}
+
+struct SmallPrintChange {
+    const char *name;
+    const char *family;
+    int ink; // on paper of 200 or 225 grey levels
+    int line;
+    const char *from;
+    const char *to;
+    QPoint moved;
+};
+
+void PrintTo(const SmallPrintChange &change, std::ostream *out) {
+    *out << change.name;
+}
+
+class FrameSummaryOnSmallPrint : public ::testing::TestWithParam<SmallPrintChange> {};
+
+constexpr int kLowContrastInk = 80;
+
+QImage smallPrintPage(const SmallPrintChange &change, const QStringList &lines) {
+    const bool lowContrast = change.ink == kLowContrastInk;
+    return FrameFixtures::printedPage(lines, QString::fromLatin1(change.family), 5, change.ink,
+                                      lowContrast ? 200 : 225);
+}
+
+} // namespace
+
+// Each change is smaller than the 16x16-pixel cell means could see: it moves no cell's mean grey
+// level by more than 5. Under fresh sensor noise on both frames, each must still be seen.
+TEST_P(FrameSummaryOnSmallPrint, OneChangedCharacterOrAOnePixelMoveIsSeenThroughNoise) {
+    const SmallPrintChange &change = GetParam();
+    ASSERT_TRUE(QFontDatabase::hasFamily(QString::fromLatin1(change.family)));
+    const QImage page = smallPrintPage(change, smallPrint());
+    QImage changed;
+    if (change.from) {
+        QStringList lines = smallPrint();
+        const QString from = QString::fromLatin1(change.from), to = QString::fromLatin1(change.to);
+        ASSERT_TRUE(lines[change.line].contains(from));
+        const QFontMetrics metrics(FrameFixtures::printFont(QString::fromLatin1(change.family), 5));
+        ASSERT_EQ(metrics.horizontalAdvance(from), metrics.horizontalAdvance(to))
+            << "the change keeps the line's width";
+        lines[change.line].replace(from, to);
+        changed = smallPrintPage(change, lines);
+    } else {
+        changed = FrameFixtures::moved(page, change.moved);
+    }
+    ASSERT_NE(page, changed);
+    for (unsigned seed = 1; seed <= 5; ++seed) {
+        const FrameSummary before(FrameFixtures::withNoise(page, 100 + seed));
+        const FrameSummary after(FrameFixtures::withNoise(changed, 200 + seed));
+        EXPECT_FALSE(after.showsSameAs(before)) << "seed " << seed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrameSummary, FrameSummaryOnSmallPrint,
+    ::testing::Values(
+        SmallPrintChange{"DigitSans", "DejaVu Sans", 30, 3, "12.50", "12.58", {}},
+        SmallPrintChange{"DigitSerif", "DejaVu Serif", 30, 3, "1,250", "7,250", {}},
+        SmallPrintChange{"LetterSans", "DejaVu Sans", 30, 2, "cat", "cot", {}},
+        SmallPrintChange{"LetterSerif", "DejaVu Serif", 30, 4, "tall", "tell", {}},
+        SmallPrintChange{"WordOfTheSameWidthSans", "DejaVu Sans", 30, 7, "stay", "stop", {}},
+        SmallPrintChange{"WordOfTheSameWidthSerif", "DejaVu Serif", 30, 8, "quiet", "quite", {}},
+        SmallPrintChange{"PunctuationSans", "DejaVu Sans", 30, 2, "mat.", "mat,", {}},
+        SmallPrintChange{"PunctuationSerif", "DejaVu Serif", 30, 2, "mat.", "mat,", {}},
+        SmallPrintChange{"LowContrastLetter", "DejaVu Sans", kLowContrastInk, 2, "cat", "cot", {}},
+        SmallPrintChange{
+            "LowContrastMovedRight", "DejaVu Sans", kLowContrastInk, 0, nullptr, nullptr, {1, 0}},
+        SmallPrintChange{
+            "LowContrastMovedDown", "DejaVu Serif", kLowContrastInk, 0, nullptr, nullptr, {0, 1}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A camera held still over a page whose total changes by one digit: the next frame is read, and
+// its text is the new one, not the one kept.
+TEST(TextRecognizer, ASmallPrintPageWithOneDigitChangedIsReadAgain) {
+    // An x-height of 6 pixels: under this noise the recognizer reads 5 too poorly to tell.
+    QStringList changedLines = smallPrint();
+    changedLines[3].replace(QStringLiteral("12.50"), QStringLiteral("12.58"));
+    const QImage page = FrameFixtures::printedPage(smallPrint(), QStringLiteral("DejaVu Sans"), 6);
+    const QImage changed = FrameFixtures::printedPage(changedLines, QStringLiteral("DejaVu Sans"), 6);
+    RecognizerLog log;
+    TesseractTextRecognizer recognizer(QString(), 1);
+    const auto reads = [&] { return log.count(QStringLiteral("reading ")); };
+
+    const Completed first = recognize(recognizer, FrameFixtures::withNoise(page, 1));
+    ASSERT_TRUE(first.text);
+    ASSERT_TRUE(lines(*first.text).contains(QStringLiteral("12.50"))) << lines(*first.text).toStdString();
+    ASSERT_FALSE(lines(*first.text).contains(QStringLiteral("12.58")));
+    ASSERT_TRUE(recognize(recognizer, FrameFixtures::withNoise(page, 2)).text);
+    EXPECT_EQ(reads(), 1) << "the same page under fresh noise is not read again";
+
+    const Completed next = recognize(recognizer, FrameFixtures::withNoise(changed, 3));
+    ASSERT_TRUE(next.text);
+    EXPECT_EQ(reads(), 2);
+    EXPECT_TRUE(lines(*next.text).contains(QStringLiteral("12.58"))) << lines(*next.text).toStdString();
+}
+
+// Fresh noise of sigma 6 on every frame of a still page is no change, on small print at either
+// contrast: a camera held still over it reads it once.
+TEST(FrameSummary, FreshNoiseOnAStillPageOfSmallPrintIsNoChange) {
+    for (const int ink : {30, kLowContrastInk}) {
+        const SmallPrintChange still{"still", "DejaVu Sans", ink, 0, nullptr, nullptr, {}};
+        const QImage page = smallPrintPage(still, smallPrint());
+        const FrameSummary clean(page);
+        std::optional<FrameSummary> previous;
+        for (unsigned seed = 1; seed <= 20; ++seed) {
+            const FrameSummary noisy(FrameFixtures::withNoise(page, seed));
+            EXPECT_TRUE(noisy.showsSameAs(clean)) << "ink " << ink << ", seed " << seed;
+            if (previous) {
+                EXPECT_TRUE(noisy.showsSameAs(*previous)) << "ink " << ink << ", seed " << seed;
+            }
+            previous = noisy;
+        }
+    }
+}
 
 TEST(FrameSummary, FramesOfAnotherSizeDiffer) {
     QImage small(64, 48, QImage::Format_RGB32), wide(80, 48, QImage::Format_RGB32);

@@ -3,28 +3,34 @@
 #include <QImage>
 #include <QSize>
 
-#include <vector>
+#include <cstdint>
 
-// A small likeness of a frame: the mean grey level of each cell of kCell x kCell pixels. A camera's
-// noise averages out inside a cell, while a moved page or a changed word changes the cells it
-// covers; a mean over the whole frame would miss one word.
+// A frame's grey levels, to tell whether another frame could read differently. Two frames differ
+// where some 2x2 pixels changed by more than a camera's noise would change them: the sum of their
+// squared grey differences, once the frames' difference in overall brightness (the camera's
+// exposure) is taken out, is above kMaxLocalChange. A window this small keeps the ink of one
+// changed character at the smallest print read (an x-height of 5 pixels) from being averaged away
+// with the paper around it, and four pixels together stand out of the noise where one pixel alone
+// would not.
 class FrameSummary {
 public:
-    static constexpr int kCell = 16;
-    // The largest difference of a cell's mean grey level (0-255) that two frames of one scene
-    // show, chosen by measurement on the test pages: fresh Gaussian noise of sigma 6 moved a cell by
-    // at most 3.4 levels (2.3 on a camera's picture; a pure white page clips the noise), a page moved
-    // by 3 pixels or any one word replaced moved some cell by 8.3 or more.
-    static constexpr double kMaxCellDifference = 5.0;
+    // The largest sum of squared grey differences (0-255 levels) over 2x2 pixels that two frames of
+    // one scene show. Fresh Gaussian noise of sigma 6 on both frames gives each pixel a difference
+    // of sigma 8.5, so a window's sum is 72 times a chi-square of 4 degrees: 4800 is 67 times 72,
+    // met by one window in 10^13, which is once in 10^7 frames of 640x480 (measured on the test
+    // pages: at most 3,200). One character changed at an x-height of 5 pixels gives 11,000 or more,
+    // a page moved by one pixel 38,000 or more (ink 120 levels under the paper).
+    static constexpr std::int32_t kMaxLocalChange = 4800;
 
     explicit FrameSummary(const QImage &image);
 
-    // The same size, and no cell further than kMaxCellDifference from its counterpart.
+    // The same size, and no 2x2 pixels changed by more than kMaxLocalChange.
     bool showsSameAs(const FrameSummary &other) const;
-    // The largest difference of a cell's mean grey level; infinite for frames of different sizes.
-    double largestDifference(const FrameSummary &other) const;
+    // The largest sum of squared grey differences over 2x2 pixels, the difference in overall
+    // brightness taken out; infinite for frames of different sizes.
+    double largestChange(const FrameSummary &other) const;
 
 private:
-    QSize size;
-    std::vector<float> means; // row by row
+    QImage gray;
+    std::int64_t total = 0; // of every pixel's grey level
 };
