@@ -11,8 +11,11 @@ namespace {
 
 // Below this score the answers the detector calls reliable were often wrong on short text (chosen
 // with the guesses below on short snippets of translated messages in the app's languages: more
-// are answered, fewer wrongly).
+// are answered, fewer wrongly). Only for short text: a sentence often scores lower than a word
+// while the detector rightly calls it reliable, and there the limit cost far more right answers
+// than it spared wrong ones.
 constexpr double kMinScore = 600;
+constexpr qsizetype kShortTextWords = 6;
 
 // Letters of a script other than Latin narrow the language down to one or a few. For the app's
 // languages written in such scripts the detector's best guess was right far more often than it was
@@ -29,6 +32,48 @@ bool hasLettersBeyondLatin(const QString &text) {
     });
 }
 
+// Japanese is written with kana; Han characters alone are Chinese as often as Japanese.
+bool hasKana(const QString &text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.script() == QChar::Script_Hiragana || c.script() == QChar::Script_Katakana;
+    });
+}
+
+// Runs of non-blanks that hold a letter.
+qsizetype wordCount(const QString &text) {
+    qsizetype words = 0;
+    bool inWord = false;
+    bool counted = false;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            inWord = false;
+            continue;
+        }
+        if (!inWord) {
+            inWord = true;
+            counted = false;
+        }
+        if (!counted && c.isLetter()) {
+            counted = true;
+            ++words;
+        }
+    }
+    return words;
+}
+
+QString answered(const QString &text) {
+    if (hasLettersBeyondLatin(text)) {
+        const DetectedLanguage guess = LanguageDetection::detect(text, LanguageDetection::Effort::BestGuess);
+        if (kGuessedLanguages.contains(guess.code))
+            return guess.code;
+    }
+    const DetectedLanguage certain = LanguageDetection::detect(text, LanguageDetection::Effort::Certain);
+    if (certain.code.isEmpty() || !certain.reliable ||
+        (certain.score < kMinScore && wordCount(text) <= kShortTextWords))
+        return LanguageIdentifier::undetermined;
+    return certain.code;
+}
+
 } // namespace
 
 void Cld2LanguageIdentifier::identifyLanguage(const QString &text, Completion completion) {
@@ -38,13 +83,8 @@ void Cld2LanguageIdentifier::identifyLanguage(const QString &text, Completion co
 }
 
 QString Cld2LanguageIdentifier::identify(const QString &text) {
-    if (hasLettersBeyondLatin(text)) {
-        const DetectedLanguage guess = LanguageDetection::detect(text, LanguageDetection::Effort::BestGuess);
-        if (kGuessedLanguages.contains(guess.code))
-            return guess.code;
-    }
-    const DetectedLanguage certain = LanguageDetection::detect(text, LanguageDetection::Effort::Certain);
-    if (certain.code.isEmpty() || !certain.reliable || certain.score < kMinScore)
+    const QString code = answered(text);
+    if (code == u"ja" && !hasKana(text))
         return undetermined;
-    return certain.code;
+    return code;
 }
