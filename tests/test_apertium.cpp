@@ -130,6 +130,16 @@ double wordMatch(const QString &a, const QString &b) {
     return x.isEmpty() && y.isEmpty() ? 1.0 : 2.0 * double(previous.back()) / double(x.size() + y.size());
 }
 
+// The blocks of a split, without the blanks between them.
+QStringList blocksOf(const QList<ApertiumBlocks::Piece> &pieces) {
+    QStringList blocks;
+    for (const ApertiumBlocks::Piece &piece : pieces) {
+        if (!piece.block.isEmpty())
+            blocks.append(piece.block);
+    }
+    return blocks;
+}
+
 } // namespace
 
 TEST(Apertium, TranslatesEnglishToSpanishFromTheInstalledData) {
@@ -160,6 +170,24 @@ TEST(Apertium, TranslatesEnglishToSpanishFromTheInstalledData) {
             << QString(c).toStdString() << " in " << special.text->toStdString();
     EXPECT_EQ(kit.translate(QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("The cat")).text,
               QStringLiteral("El gato"));
+    // A NUL between sentences separates them as a blank would.
+    EXPECT_EQ(
+        kit.translate(QStringLiteral("en"), QStringLiteral("es"),
+                      QStringLiteral("The dog is black.") + QChar(0) + QStringLiteral("The house is big."))
+            .text.value_or(QString())
+            .toStdString(),
+        "El perro es negro. La casa es grande.");
+    // Paragraph breaks however written come back as they were.
+    for (const QString &paragraphBreak :
+         {QStringLiteral("\r\n\r\n"), QStringLiteral("\r\r"), QStringLiteral("\u2029")})
+        EXPECT_EQ(
+            kit.translate(QStringLiteral("en"), QStringLiteral("es"),
+                          QStringLiteral("The dog is black.") + paragraphBreak +
+                              QStringLiteral("The house is big."))
+                .text.value_or(QString())
+                .toStdString(),
+            (QStringLiteral("El perro es negro.") + paragraphBreak + QStringLiteral("La casa es grande."))
+                .toStdString());
 
     // Equal languages need no mode; a direction with no chain fails at the download.
     EXPECT_EQ(kit.translate(QStringLiteral("es"), QStringLiteral("es"), QStringLiteral("hola")).text,
@@ -384,6 +412,24 @@ TEST(Apertium, AModelBringsOnlyTheFilesItsModesUseWithinTheLimits) {
     EXPECT_FALSE(QFileInfo::exists(kit.store.filePath(QStringLiteral("es/unused"))));
     EXPECT_EQ(kit.translate(QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("The cat")).text,
               QStringLiteral("El gato"));
+    // A NUL between sentences separates them as a blank would.
+    EXPECT_EQ(
+        kit.translate(QStringLiteral("en"), QStringLiteral("es"),
+                      QStringLiteral("The dog is black.") + QChar(0) + QStringLiteral("The house is big."))
+            .text.value_or(QString())
+            .toStdString(),
+        "El perro es negro. La casa es grande.");
+    // Paragraph breaks however written come back as they were.
+    for (const QString &paragraphBreak :
+         {QStringLiteral("\r\n\r\n"), QStringLiteral("\r\r"), QStringLiteral("\u2029")})
+        EXPECT_EQ(
+            kit.translate(QStringLiteral("en"), QStringLiteral("es"),
+                          QStringLiteral("The dog is black.") + paragraphBreak +
+                              QStringLiteral("The house is big."))
+                .text.value_or(QString())
+                .toStdString(),
+            (QStringLiteral("El perro es negro.") + paragraphBreak + QStringLiteral("La casa es grande."))
+                .toStdString());
 }
 
 TEST(ModelStore, SweepsWhatAnInstallationOrRemovalCutShortLeftBehind) {
@@ -433,14 +479,58 @@ TEST(ApertiumBlocks, ParagraphsWholeLongOnesCutAtSentenceEnds) {
     for (const auto &c : cases) {
         const QString text = QString::fromUtf8(c.text);
         const QList<ApertiumBlocks::Piece> pieces = ApertiumBlocks::split(text, c.longest);
-        QStringList blocks;
-        for (const ApertiumBlocks::Piece &piece : pieces) {
-            if (!piece.block.isEmpty())
-                blocks.append(piece.block);
-        }
-        EXPECT_EQ(blocks, c.blocks) << c.text;
+        EXPECT_EQ(blocksOf(pieces), c.blocks) << c.text << " | " << blocksOf(pieces).join(u'|').toStdString();
         EXPECT_EQ(ApertiumBlocks::join(pieces), text) << c.text;
     }
+}
+
+TEST(ApertiumBlocks, EveryKindOfBlankLineEndsAParagraph) {
+    const struct {
+        const char *text;
+        QStringList blocks;
+    } cases[] = {
+        {"One.\r\rTwo.", {"One.", "Two."}},
+        {"One\r\nline.\r\n\r\nTwo.\r\n", {"One\r\nline.", "Two."}},
+        {"One\rline.\r \rTwo.", {"One\rline.", "Two."}},
+        {"One.\n\r\nTwo.", {"One.", "Two."}},
+        {"One.\u2029Two. Still two.", {"One.", "Two. Still two."}},
+        {"One\u2028line.", {"One\u2028line."}},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QList<ApertiumBlocks::Piece> pieces = ApertiumBlocks::split(text, 100);
+        EXPECT_EQ(blocksOf(pieces), c.blocks) << c.text << " | " << blocksOf(pieces).join(u'|').toStdString();
+        EXPECT_EQ(ApertiumBlocks::join(pieces), text) << c.text;
+    }
+}
+
+// A block holds whole user-perceived characters, each with its marks, and at least one of them
+// whatever the longest block asked for.
+TEST(ApertiumBlocks, CutsKeepACharacterWithItsMarks) {
+    const struct {
+        const char *text;
+        qsizetype longest;
+        QStringList blocks;
+    } cases[] = {
+        {"abcde\u0301f", 5, {"abcd", "e\u0301f"}},
+        {"xa\u0300\u0323\u0304b", 3, {"x", "a\u0300\u0323\u0304", "b"}},
+        {"🇪🇸🇪🇸", 3, {"🇪🇸", "🇪🇸"}},
+        {"ab c", 0, {"a", "b", "c"}},
+        {"e\u0301 😀", 0, {"e\u0301", "😀"}},
+        {"ab", -5, {"a", "b"}},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QList<ApertiumBlocks::Piece> pieces = ApertiumBlocks::split(text, c.longest);
+        EXPECT_EQ(blocksOf(pieces), c.blocks) << c.text << " | " << blocksOf(pieces).join(u'|').toStdString();
+        EXPECT_EQ(ApertiumBlocks::join(pieces), text) << c.text;
+    }
+}
+
+TEST(ApertiumFormat, ANulSeparatesWhatItStandsBetween) {
+    // The stream cannot carry a NUL (it ends a block): it goes as the blank it stands for.
+    EXPECT_EQ(ApertiumFormat::block(QString::fromUtf8("Mundo.\0Buenos", 13)).toStdString(),
+              "Mundo. Buenos.[]");
 }
 
 TEST(ApertiumFormat, BlocksComeBackAsTheirText) {
