@@ -130,14 +130,17 @@ double wordMatch(const QString &a, const QString &b) {
     return x.isEmpty() && y.isEmpty() ? 1.0 : 2.0 * double(previous.back()) / double(x.size() + y.size());
 }
 
-// The blocks of a split, without the blanks between them.
-QStringList blocksOf(const QList<ApertiumBlocks::Piece> &pieces) {
+// The text splits into these blocks, and its pieces join into the text again.
+void expectBlocks(const char *utf8, qsizetype longest, const QStringList &expected) {
+    const QString text = QString::fromUtf8(utf8);
+    const QList<ApertiumBlocks::Piece> pieces = ApertiumBlocks::split(text, longest);
     QStringList blocks;
     for (const ApertiumBlocks::Piece &piece : pieces) {
         if (!piece.block.isEmpty())
             blocks.append(piece.block);
     }
-    return blocks;
+    EXPECT_EQ(blocks, expected) << utf8 << " gave " << blocks.join(u'|').toStdString();
+    EXPECT_EQ(ApertiumBlocks::join(pieces), text) << utf8;
 }
 
 } // namespace
@@ -412,24 +415,6 @@ TEST(Apertium, AModelBringsOnlyTheFilesItsModesUseWithinTheLimits) {
     EXPECT_FALSE(QFileInfo::exists(kit.store.filePath(QStringLiteral("es/unused"))));
     EXPECT_EQ(kit.translate(QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("The cat")).text,
               QStringLiteral("El gato"));
-    // A NUL between sentences separates them as a blank would.
-    EXPECT_EQ(
-        kit.translate(QStringLiteral("en"), QStringLiteral("es"),
-                      QStringLiteral("The dog is black.") + QChar(0) + QStringLiteral("The house is big."))
-            .text.value_or(QString())
-            .toStdString(),
-        "El perro es negro. La casa es grande.");
-    // Paragraph breaks however written come back as they were.
-    for (const QString &paragraphBreak :
-         {QStringLiteral("\r\n\r\n"), QStringLiteral("\r\r"), QStringLiteral("\u2029")})
-        EXPECT_EQ(
-            kit.translate(QStringLiteral("en"), QStringLiteral("es"),
-                          QStringLiteral("The dog is black.") + paragraphBreak +
-                              QStringLiteral("The house is big."))
-                .text.value_or(QString())
-                .toStdString(),
-            (QStringLiteral("El perro es negro.") + paragraphBreak + QStringLiteral("La casa es grande."))
-                .toStdString());
 }
 
 TEST(ModelStore, SweepsWhatAnInstallationOrRemovalCutShortLeftBehind) {
@@ -476,12 +461,8 @@ TEST(ApertiumBlocks, ParagraphsWholeLongOnesCutAtSentenceEnds) {
         {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
         {"😀😀😀", 3, {"😀", "😀", "😀"}},
     };
-    for (const auto &c : cases) {
-        const QString text = QString::fromUtf8(c.text);
-        const QList<ApertiumBlocks::Piece> pieces = ApertiumBlocks::split(text, c.longest);
-        EXPECT_EQ(blocksOf(pieces), c.blocks) << c.text << " | " << blocksOf(pieces).join(u'|').toStdString();
-        EXPECT_EQ(ApertiumBlocks::join(pieces), text) << c.text;
-    }
+    for (const auto &c : cases)
+        expectBlocks(c.text, c.longest, c.blocks);
 }
 
 TEST(ApertiumBlocks, EveryKindOfBlankLineEndsAParagraph) {
@@ -496,12 +477,8 @@ TEST(ApertiumBlocks, EveryKindOfBlankLineEndsAParagraph) {
         {"One.\u2029Two. Still two.", {"One.", "Two. Still two."}},
         {"One\u2028line.", {"One\u2028line."}},
     };
-    for (const auto &c : cases) {
-        const QString text = QString::fromUtf8(c.text);
-        const QList<ApertiumBlocks::Piece> pieces = ApertiumBlocks::split(text, 100);
-        EXPECT_EQ(blocksOf(pieces), c.blocks) << c.text << " | " << blocksOf(pieces).join(u'|').toStdString();
-        EXPECT_EQ(ApertiumBlocks::join(pieces), text) << c.text;
-    }
+    for (const auto &c : cases)
+        expectBlocks(c.text, 100, c.blocks);
 }
 
 // A block holds whole user-perceived characters, each with its marks, and at least one of them
@@ -519,12 +496,8 @@ TEST(ApertiumBlocks, CutsKeepACharacterWithItsMarks) {
         {"e\u0301 😀", 0, {"e\u0301", "😀"}},
         {"ab", -5, {"a", "b"}},
     };
-    for (const auto &c : cases) {
-        const QString text = QString::fromUtf8(c.text);
-        const QList<ApertiumBlocks::Piece> pieces = ApertiumBlocks::split(text, c.longest);
-        EXPECT_EQ(blocksOf(pieces), c.blocks) << c.text << " | " << blocksOf(pieces).join(u'|').toStdString();
-        EXPECT_EQ(ApertiumBlocks::join(pieces), text) << c.text;
-    }
+    for (const auto &c : cases)
+        expectBlocks(c.text, c.longest, c.blocks);
 }
 
 TEST(ApertiumFormat, ANulSeparatesWhatItStandsBetween) {
