@@ -95,6 +95,30 @@ TEST(LanguageIdentification, SentencesTheDetectorTrustsWithALowScore) {
         EXPECT_EQ(identified(QString::fromUtf8(sample.text)).toStdString(), sample.code) << sample.text;
 }
 
+// Sentences the detector takes for English, Galician or Catalan, or trusts no answer for, though
+// their common words leave no doubt; options, names and paths in them are not prose. Sentences in
+// English keep their answer, a Spanish name or an option in them.
+TEST(LanguageIdentification, SentencesTheDetectorMixesUp) {
+    const Sample cases[] = {
+        {"Actualizando la antememoria de metadatos de software del sistema operativo.", "es"}, // en
+        {"Los archivos de registro del servidor se guardan en el directorio de datos.", "es"}, // none
+        {"Descargue la app desde www.ejemplo.com/descargas y ejecute setup.exe --silent para instalarla.",
+         "es"},                                                                                        // gl
+        {"El usuario estaba o pudo haber estado usando un tablespace que debía ser eliminado.", "es"}, // gl
+        {"Atualizando a cache de metadados do software do sistema operativo.", "pt"},                  // en
+        {"Montar unidade com ficheiro de dispositivo, ou outro identificador", "pt"},                  // gl
+        {"-x, --overlap-only Comme -e mais inclut les changements qui se recoupent", "fr"},            // en
+        {"L'attribut du type ne correspond pas à l'attribut correspondant de type.", "fr"},            // none
+        {"i checkpoint stanno avvenendo troppo frequentemente (a distanza di secondo)", "it"},         // en
+        {"l'opzione --untracked non è supportata con --recurse-submodules", "it"},                     // none
+        {"Our family visited La Casa de los Abuelos, a small restaurant on the plaza.", "en"},
+        {"Run git commit --amend to change the message of the last commit.", "en"},
+        {"Reinicie el router y compruebe la conexión WiFi antes de llamar al soporte técnico.", "es"},
+    };
+    for (const Sample &sample : cases)
+        EXPECT_EQ(identified(QString::fromUtf8(sample.text)).toStdString(), sample.code) << sample.text;
+}
+
 // Japanese is written with kana: text of Han characters alone is never taken for Japanese, whatever
 // the detector guesses (it takes these Chinese words for Japanese, the first two reliably).
 TEST(LanguageIdentification, HanCharactersAloneAreNeverJapanese) {
