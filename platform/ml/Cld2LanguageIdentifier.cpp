@@ -211,8 +211,9 @@ QString answered(const QString &text) {
     if (wordCount(text) > kShortTextWords) {
         // What the detector trusts in a sentence other than English stands. Otherwise the sentence
         // is judged again on its prose, as long as that is a sentence too, and then as a whole.
-        if (!kQuestioned.contains(reliableAnswer(text)))
-            return reliableAnswer(text);
+        const QString trusted = reliableAnswer(text);
+        if (!kQuestioned.contains(trusted))
+            return trusted;
         const QString proseOnly = prose(text);
         if (wordCount(proseOnly) > kShortTextWords) {
             const QString code = sentenceAnswer(proseOnly);
