@@ -155,7 +155,8 @@ QString byFunctionWords(const QString &text) {
     QStringList words;
     QString word;
     for (const QChar c : text.toLower() + u' ') {
-        if (c.isLetter()) {
+        // The parts of a compound ("non-TLS") are no words of their own.
+        if (c.isLetter() || (c == u'-' && !word.isEmpty())) {
             word.append(c);
         } else if (!word.isEmpty()) {
             words.append(word);
