@@ -155,8 +155,7 @@ QString byFunctionWords(const QString &text) {
     QStringList words;
     QString word;
     for (const QChar c : text.toLower() + u' ') {
-        // The parts of a compound ("non-TLS") are no words of their own.
-        if (c.isLetter() || (c == u'-' && !word.isEmpty())) {
+        if (c.isLetter()) {
             word.append(c);
         } else if (!word.isEmpty()) {
             words.append(word);
