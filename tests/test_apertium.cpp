@@ -194,6 +194,19 @@ double wordMatch(const QString &a, const QString &b) {
     return x.isEmpty() && y.isEmpty() ? 1.0 : 2.0 * double(previous.back()) / double(x.size() + y.size());
 }
 
+// The text splits into these blocks, and its pieces join into the text again.
+void expectBlocks(const char *utf8, qsizetype longest, const QStringList &expected) {
+    const QString text = QString::fromUtf8(utf8);
+    const QList<ApertiumBlocks::Piece> pieces = ApertiumBlocks::split(text, longest);
+    QStringList blocks;
+    for (const ApertiumBlocks::Piece &piece : pieces) {
+        if (!piece.block.isEmpty())
+            blocks.append(piece.block);
+    }
+    EXPECT_EQ(blocks, expected) << utf8 << " gave " << blocks.join(u'|').toStdString();
+    EXPECT_EQ(ApertiumBlocks::join(pieces), text) << utf8;
+}
+
 } // namespace
 
 TEST(Apertium, TranslatesEnglishToSpanishFromTheInstalledData) {
@@ -224,6 +237,24 @@ TEST(Apertium, TranslatesEnglishToSpanishFromTheInstalledData) {
             << QString(c).toStdString() << " in " << special.text->toStdString();
     EXPECT_EQ(kit.translate(QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("The cat")).text,
               QStringLiteral("El gato"));
+    // A NUL between sentences separates them as a blank would.
+    EXPECT_EQ(
+        kit.translate(QStringLiteral("en"), QStringLiteral("es"),
+                      QStringLiteral("The dog is black.") + QChar(0) + QStringLiteral("The house is big."))
+            .text.value_or(QString())
+            .toStdString(),
+        "El perro es negro. La casa es grande.");
+    // Paragraph breaks however written come back as they were.
+    for (const QString &paragraphBreak :
+         {QStringLiteral("\r\n\r\n"), QStringLiteral("\r\r"), QStringLiteral("\u2029")})
+        EXPECT_EQ(
+            kit.translate(QStringLiteral("en"), QStringLiteral("es"),
+                          QStringLiteral("The dog is black.") + paragraphBreak +
+                              QStringLiteral("The house is big."))
+                .text.value_or(QString())
+                .toStdString(),
+            (QStringLiteral("El perro es negro.") + paragraphBreak + QStringLiteral("La casa es grande."))
+                .toStdString());
 
     // Equal languages need no mode; a direction with no chain fails at the download.
     EXPECT_EQ(kit.translate(QStringLiteral("es"), QStringLiteral("es"), QStringLiteral("hola")).text,
@@ -609,17 +640,49 @@ TEST(ApertiumBlocks, ParagraphsWholeLongOnesCutAtSentenceEnds) {
         {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
         {"😀😀😀", 3, {"😀", "😀", "😀"}},
     };
-    for (const auto &c : cases) {
-        const QString text = QString::fromUtf8(c.text);
-        const QList<ApertiumBlocks::Piece> pieces = ApertiumBlocks::split(text, c.longest);
+    for (const auto &c : cases)
+        expectBlocks(c.text, c.longest, c.blocks);
+}
+
+TEST(ApertiumBlocks, EveryKindOfBlankLineEndsAParagraph) {
+    const struct {
+        const char *text;
         QStringList blocks;
-        for (const ApertiumBlocks::Piece &piece : pieces) {
-            if (!piece.block.isEmpty())
-                blocks.append(piece.block);
-        }
-        EXPECT_EQ(blocks, c.blocks) << c.text;
-        EXPECT_EQ(ApertiumBlocks::join(pieces), text) << c.text;
-    }
+    } cases[] = {
+        {"One.\r\rTwo.", {"One.", "Two."}},
+        {"One\r\nline.\r\n\r\nTwo.\r\n", {"One\r\nline.", "Two."}},
+        {"One\rline.\r \rTwo.", {"One\rline.", "Two."}},
+        {"One.\n\r\nTwo.", {"One.", "Two."}},
+        {"One.\u2029Two. Still two.", {"One.", "Two. Still two."}},
+        {"One\u2028line.", {"One\u2028line."}},
+    };
+    for (const auto &c : cases)
+        expectBlocks(c.text, 100, c.blocks);
+}
+
+// A block holds whole user-perceived characters, each with its marks, and at least one of them
+// whatever the longest block asked for.
+TEST(ApertiumBlocks, CutsKeepACharacterWithItsMarks) {
+    const struct {
+        const char *text;
+        qsizetype longest;
+        QStringList blocks;
+    } cases[] = {
+        {"abcde\u0301f", 5, {"abcd", "e\u0301f"}},
+        {"xa\u0300\u0323\u0304b", 3, {"x", "a\u0300\u0323\u0304", "b"}},
+        {"🇪🇸🇪🇸", 3, {"🇪🇸", "🇪🇸"}},
+        {"ab c", 0, {"a", "b", "c"}},
+        {"e\u0301 😀", 0, {"e\u0301", "😀"}},
+        {"ab", -5, {"a", "b"}},
+    };
+    for (const auto &c : cases)
+        expectBlocks(c.text, c.longest, c.blocks);
+}
+
+TEST(ApertiumFormat, ANulSeparatesWhatItStandsBetween) {
+    // The stream cannot carry a NUL (it ends a block): it goes as the blank it stands for.
+    EXPECT_EQ(ApertiumFormat::block(QString::fromUtf8("Mundo.\0Buenos", 13)).toStdString(),
+              "Mundo. Buenos.[]");
 }
 
 TEST(ApertiumFormat, BlocksComeBackAsTheirText) {

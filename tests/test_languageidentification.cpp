@@ -70,3 +70,62 @@ TEST(LanguageIdentification, ShortText) {
         EXPECT_EQ(identified(text), QString::fromLatin1(c.identified)) << c.text;
     }
 }
+
+// Ordinary sentences that the detector calls reliable but scores lower than a word or two usually
+// get; the limit kept for short text must not turn them into "und".
+TEST(LanguageIdentification, SentencesTheDetectorTrustsWithALowScore) {
+    const Sample cases[] = {
+        {"Mi hermana vive en una casa pequeña cerca de la playa.", "es"},
+        {"Compruebe que el cable esté conectado antes de encender la impresora.", "es"},
+        {"El abuelo reparaba relojes antiguos en un taller detrás de su casa.", "es"},
+        {"Impossible de lancer la conversion du fichier en texte pendant la comparaison.", "fr"},
+        {"Arrondi du premier nombre flottant vers un entier non signé.", "fr"},
+        {"Il treno era in ritardo e abbiamo perso la prima parte del concerto.", "it"},
+        {"Impossibile avviare la conversione del file in testo durante il confronto.", "it"},
+        {"O comboio chegou atrasado e perdemos a primeira parte do concerto.", "pt"},
+        {"Arredonda o primeiro número de vírgula flutuante para um inteiro sem sinal.", "pt"},
+        // A paragraph of the sentences above and two more.
+        {"Mi hermana vive en una casa pequeña cerca de la playa. Compruebe que el cable esté conectado "
+         "antes de encender la impresora. El abuelo reparaba relojes antiguos en un taller detrás de su "
+         "casa. Hemos pedido una mesa para cuatro personas en el restaurante de la esquina. El tren llegó "
+         "tarde y perdimos la primera parte del concierto.",
+         "es"},
+    };
+    for (const Sample &sample : cases)
+        EXPECT_EQ(identified(QString::fromUtf8(sample.text)).toStdString(), sample.code) << sample.text;
+}
+
+// Sentences the detector takes for English, Galician or Catalan, or trusts no answer for, though
+// their common words leave no doubt; options, names and paths in them are not prose. Sentences in
+// English keep their answer, a Spanish name or an option in them.
+TEST(LanguageIdentification, SentencesTheDetectorMixesUp) {
+    const Sample cases[] = {
+        {"Actualizando la antememoria de metadatos de software del sistema operativo.", "es"}, // en
+        {"Los archivos de registro del servidor se guardan en el directorio de datos.", "es"}, // none
+        {"Descargue la app desde www.ejemplo.com/descargas y ejecute setup.exe --silent para instalarla.",
+         "es"},                                                                                        // gl
+        {"El usuario estaba o pudo haber estado usando un tablespace que debía ser eliminado.", "es"}, // gl
+        {"Atualizando a cache de metadados do software do sistema operativo.", "pt"},                  // en
+        {"Montar unidade com ficheiro de dispositivo, ou outro identificador", "pt"},                  // gl
+        {"-x, --overlap-only Comme -e mais inclut les changements qui se recoupent", "fr"},            // en
+        {"L'attribut du type ne correspond pas à l'attribut correspondant de type.", "fr"},            // none
+        {"i checkpoint stanno avvenendo troppo frequentemente (a distanza di secondo)", "it"},         // en
+        {"l'opzione --untracked non è supportata con --recurse-submodules", "it"},                     // none
+        {"Our family visited La Casa de los Abuelos, a small restaurant on the plaza.", "en"},
+        {"Run git commit --amend to change the message of the last commit.", "en"},
+        {"Reinicie el router y compruebe la conexión WiFi antes de llamar al soporte técnico.", "es"},
+    };
+    for (const Sample &sample : cases)
+        EXPECT_EQ(identified(QString::fromUtf8(sample.text)).toStdString(), sample.code) << sample.text;
+}
+
+// Japanese is written with kana: text of Han characters alone is never taken for Japanese, whatever
+// the detector guesses (it takes these Chinese words for Japanese, the first two reliably).
+TEST(LanguageIdentification, HanCharactersAloneAreNeverJapanese) {
+    for (const char *text : {"未知命令", "中断", "新版本", "九月", "中国"}) {
+        EXPECT_EQ(LinguisticTagger::dominantLanguage(QString::fromUtf8(text)), QStringLiteral("ja")) << text;
+        EXPECT_NE(identified(QString::fromUtf8(text)).toStdString(), "ja") << text;
+    }
+    // With kana, Japanese it is.
+    EXPECT_EQ(identified(QStringLiteral("東京の天気は晴れです")), QStringLiteral("ja"));
+}

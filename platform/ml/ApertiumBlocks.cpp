@@ -1,5 +1,9 @@
 #include "ApertiumBlocks.h"
 
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
 namespace {
 
 // Whether the blank at `at` follows a sentence end, closing quotes and brackets included.
@@ -17,7 +21,23 @@ qsizetype blankEnd(const QString &text, qsizetype from) {
     return from;
 }
 
-// Where a block that starts at `begin` and may not reach past `limit` ends.
+// Whether a blank holds a blank line: two line breaks ("\r\n" is one), or a paragraph separator.
+bool endsParagraph(QStringView blank) {
+    int lineBreaks = 0;
+    for (qsizetype i = 0; i < blank.size(); ++i) {
+        const QChar c = blank.at(i);
+        if (c == QChar::ParagraphSeparator)
+            return true;
+        if (c == u'\r' && i + 1 < blank.size() && blank.at(i + 1) == u'\n')
+            continue; // counted with its "\n"
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator)
+            ++lineBreaks;
+    }
+    return lineBreaks >= 2;
+}
+
+// Where a block that starts at `begin` and may not reach past `limit` ends: never before the end of
+// its first user-perceived character, and never between a character and its marks.
 qsizetype cut(const QString &text, qsizetype begin, qsizetype limit) {
     qsizetype atBlank = -1;
     for (qsizetype at = limit; at > begin; --at) {
@@ -31,7 +51,14 @@ qsizetype cut(const QString &text, qsizetype begin, qsizetype limit) {
     if (atBlank >= 0)
         return atBlank;
     // No blank: a word that long is cut, but a character stays whole.
-    return text.at(limit - 1).isHighSurrogate() && limit - 1 > begin ? limit - 1 : limit;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(std::max(limit, begin));
+    if (!characters.isAtBoundary())
+        characters.toPreviousBoundary();
+    if (characters.position() > begin)
+        return characters.position();
+    characters.setPosition(begin);
+    return characters.toNextBoundary();
 }
 
 } // namespace
@@ -50,19 +77,22 @@ QList<ApertiumBlocks::Piece> ApertiumBlocks::split(const QString &text, qsizetyp
                 continue;
             }
             const qsizetype after = blankEnd(text, i);
-            if (after == text.size() || QStringView(text).mid(i, after - i).count(u'\n') >= 2) {
+            if (after == text.size() || endsParagraph(QStringView(text).mid(i, after - i))) {
                 next = after;
                 break;
             }
             i = after;
         }
-        while (end - at > longest) {
-            const qsizetype blockEnd = cut(text, at, at + longest);
+        for (;;) {
+            // A block holds at least one character, however short the longest asked for.
+            const qsizetype blockEnd =
+                end - at > longest ? std::min(cut(text, at, at + std::max<qsizetype>(longest, 0)), end) : end;
             pieces.append({blank, text.mid(at, blockEnd - at)});
+            if (blockEnd == end)
+                break;
             at = blankEnd(text, blockEnd);
             blank = text.mid(blockEnd, at - blockEnd);
         }
-        pieces.append({blank, text.mid(at, end - at)});
         blank = text.mid(end, next - end);
         at = next;
     }

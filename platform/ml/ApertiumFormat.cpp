@@ -9,8 +9,10 @@ QString ApertiumFormat::escape(const QString &text) {
             stream += QStringLiteral("[~]");
             continue;
         }
-        if (c == QChar(0))
-            continue; // the block separator of the stream
+        if (c == QChar(0)) {
+            stream += u' '; // the stream's block separator; in the text, a separator too
+            continue;
+        }
         if (reserved.contains(c))
             stream += u'\\';
         stream += c;

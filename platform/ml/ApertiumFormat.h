@@ -4,7 +4,8 @@
 
 // The engine's stream format for plain text. Its reserved characters are escaped with a backslash;
 // "~", which the engine's generator would swallow even when escaped, travels inside a "superblank"
-// ("[~]"), which the engine passes through untouched.
+// ("[~]"), which the engine passes through untouched. A NUL, which ends a block in the stream, goes
+// as the blank it stands for in the text.
 class ApertiumFormat {
 public:
     ApertiumFormat() = delete;
