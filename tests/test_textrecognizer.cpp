@@ -335,6 +335,24 @@ TEST(TextRecognizer, SeveralEnginesReadWhatOneReads) {
     }
 }
 
+// A picture's reading depends on the picture alone: read at once after start, while the pool's
+// other engines still load, it gives what it gives once all have loaded. (Otherwise a still camera
+// shows one text for the first frames and another for the same page later.)
+TEST(TextRecognizer, APictureReadsTheSameWhileThePoolIsStillLoading) {
+    const QImage page(QStringLiteral(LUMQUIST_ML_FIXTURES "/phototest_cam.jpg"));
+    ASSERT_FALSE(page.isNull());
+    TesseractTextRecognizer four(QString(), 4);
+    const Completed early = recognize(four, page);
+    ASSERT_TRUE(MainQueue::runUntil([&] { return four.readyEngines() == 4; }, 60s));
+    QImage blank(page.size(), QImage::Format_Grayscale8);
+    blank.fill(Qt::white);
+    ASSERT_TRUE(recognize(four, blank).text) << "another picture between, so the page is read again";
+    const Completed later = recognize(four, page);
+    ASSERT_TRUE(early.text && later.text);
+    EXPECT_EQ(lines(*early.text).toStdString(), lines(*later.text).toStdString());
+    EXPECT_EQ(lineFrames(*early.text), lineFrames(*later.text));
+}
+
 TEST(TextRecognizer, CancellingStopsTheEngineAndDeliversNothing) {
     const QImage page = longPage();
     for (const bool destroy : {false, true}) {

@@ -359,21 +359,18 @@ TesseractTextRecognizer::Outcome TesseractTextRecognizer::recognize(const QImage
         pix = std::move(rotated);
     const QRect bounds = image.rect();
 
-    // Only engines that have finished loading take part, so the first frames after start are read
-    // as soon as one engine is ready instead of waiting for all.
-    std::vector<size_t> helping;
-    for (size_t i = 1; i < engines.size(); ++i)
-        if (engines[i]->ready.load())
-            helping.push_back(i);
+    // As many bands as the pool has engines, however many have loaded: a band reads differently
+    // from the whole page, so cutting by the engines ready would make the first frames after
+    // start read otherwise than the same frames later. A band whose engine is still loading is
+    // read by this queue's engine after its own, so the first frames need not wait for all.
     QList<BandCutter::Band> bands;
-    if (!helping.empty())
-        bands = BandCutter(int(helping.size()) + 1).cut(grayImage(pix.get()));
+    if (engines.size() > 1)
+        bands = BandCutter(int(engines.size())).cut(grayImage(pix.get()));
     qCDebug(lcTextRecognizer, "prepared in %.1f ms of CPU, %d bands", threadCpuMs() - cpuStart,
             int(std::max<qsizetype>(1, bands.size())));
     if (bands.size() < 2)
         return engines.front()->read(pix.get(), back, bounds, stop);
 
-    // The helpers read every band but the first, which this queue reads with its own engine.
     std::vector<PixPtr> pixes;
     for (const BandCutter::Band &band : bands)
         pixes.push_back(grayPix(band.image));
@@ -381,19 +378,25 @@ TesseractTextRecognizer::Outcome TesseractTextRecognizer::recognize(const QImage
         return QTransform::fromTranslate(0, bands[band].top) * back;
     };
     std::vector<Outcome> outcomes(size_t(bands.size()));
-    std::latch helped(bands.size() - 1);
-    for (qsizetype band = 1; band < bands.size(); ++band)
-        helpers[helping[size_t(band - 1)] - 1]->async(
-            [&, band, engine = engines[helping[size_t(band - 1)]].get()] {
-                outcomes[size_t(band)] =
-                    pixes[size_t(band)]
-                        ? engine->read(pixes[size_t(band)].get(), toPage(int(band)), bounds, stop)
-                        : Outcome{std::nullopt, QStringLiteral("the image could not be converted")};
-                helped.count_down();
-            });
-    outcomes[0] = pixes[0] ? engines.front()->read(pixes[0].get(), toPage(0), bounds, stop)
-                           : Outcome{std::nullopt, QStringLiteral("the image could not be converted")};
-    helped.wait();
+    const auto readBand = [&](Engine &engine, size_t band) {
+        outcomes[band] = pixes[band]
+                             ? engine.read(pixes[band].get(), toPage(int(band)), bounds, stop)
+                             : Outcome{std::nullopt, QStringLiteral("the image could not be converted")};
+    };
+    // Band i (from 1) goes to engines[i] on its worker when it has loaded.
+    std::vector<size_t> helped;
+    std::vector<size_t> ownBands{0};
+    for (size_t band = 1; band < size_t(bands.size()); ++band)
+        (engines[band]->ready.load() ? helped : ownBands).push_back(band);
+    std::latch done(std::ptrdiff_t(helped.size()));
+    for (const size_t band : helped)
+        helpers[band - 1]->async([&, band] {
+            readBand(*engines[band], band);
+            done.count_down();
+        });
+    for (const size_t band : ownBands)
+        readBand(*engines.front(), band);
+    done.wait();
 
     QList<RecognizedText> readings;
     for (Outcome &outcome : outcomes) {

@@ -14,8 +14,9 @@ class DispatchQueue;
 // The on-device recognizer: a small pool of engines, each loaded once and used by one worker thread
 // only. Loading starts when the recognizer is made, off the caller's thread: the first engine on the
 // recognizer's queue, then each of the others on its own worker once the first has loaded. A page is
-// cut between its rows of text into as many bands as there are loaded engines, the bands are read at
-// once, and their results are joined in reading order. A frame that shows what the last frame read
+// cut between its rows of text into as many bands as the pool has engines, the bands are read at
+// once (a band whose engine is still loading by the first engine), and their results are joined in
+// reading order. A frame that shows what the last frame read
 // showed, within a camera's noise, gets that frame's result without being read again.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
