@@ -118,6 +118,13 @@ void press(ui::Window &window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt
     QTest::keyClick(window.windowHandle(), key, modifiers);
 }
 
+// The text field of `alert` that capitalises each word, its view made.
+QLineEdit *wordsField(ui::AlertController &alert) {
+    alert.addTextField({}, ui::AlertController::Autocapitalization::Words);
+    alert.view();
+    return alert.textFields().front();
+}
+
 } // namespace
 
 TEST(UiLifecycle, NavigationCallsAppearanceInOrder) {
@@ -499,9 +506,7 @@ TEST(UiAlert, WordCapitalisationIsASuggestionTheUserCanUndo) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         ui::AlertController alert("t", "m");
-        alert.addTextField({}, ui::AlertController::Autocapitalization::Words);
-        alert.view();
-        QLineEdit *field = alert.textFields().front();
+        QLineEdit *field = wordsField(alert);
         const QString typed = QString::fromUtf8(c.typed);
         for (qsizetype i = 0; i < typed.size(); ++i) {
             if (typed[i] != u'[') {
@@ -519,9 +524,7 @@ TEST(UiAlert, WordCapitalisationIsASuggestionTheUserCanUndo) {
 
 TEST(UiAlert, UndoAfterAnAutomaticCapitalGivesBackTheLetterAsTyped) {
     ui::AlertController alert("t", "m");
-    alert.addTextField({}, ui::AlertController::Autocapitalization::Words);
-    alert.view();
-    QLineEdit *field = alert.textFields().front();
+    QLineEdit *field = wordsField(alert);
     QTest::keyClick(field, 'e');
     EXPECT_EQ(field->text(), "E");
     QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
@@ -550,9 +553,7 @@ TEST(UiAlert, AnAutomaticCapitalIsTheLettersTitleCaseOneCharacterForOne) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         ui::AlertController alert("t", "m");
-        alert.addTextField({}, ui::AlertController::Autocapitalization::Words);
-        alert.view();
-        QLineEdit *field = alert.textFields().front();
+        QLineEdit *field = wordsField(alert);
         const QString typed = QString::fromUtf8(c.typed);
         for (const char32_t codePoint : typed.toUcs4()) {
             const QString key = QString::fromUcs4(&codePoint, 1);
