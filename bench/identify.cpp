@@ -1,6 +1,8 @@
 // Identification accuracy on a labelled set: reads lines "CODE<TAB>TEXT" from standard input and
 // prints, per language and overall, how often the dominant-language detection and the identifier
 // name CODE, how often the identifier names another language, and how often it answers "und".
+// With --misses, each text the identifier does not name rightly also goes to standard error as
+// "CODE<TAB>ANSWER<TAB>TEXT".
 #include "Cld2LanguageIdentifier.h"
 #include "LinguisticTagger.h"
 
@@ -9,7 +11,8 @@
 
 #include <cstdio>
 
-int main() {
+int main(int argc, char **argv) {
+    const bool misses = argc > 1 && qstrcmp(argv[1], "--misses") == 0;
     struct Counts {
         int total = 0, dominant = 0, identified = 0, wrong = 0, undetermined = 0;
     };
@@ -29,6 +32,8 @@ int main() {
         counts.identified += identified == code;
         counts.undetermined += identified == u"und";
         counts.wrong += identified != code && identified != u"und";
+        if (misses && identified != code)
+            std::fprintf(stderr, "%s\t%s\t%s\n", qPrintable(code), qPrintable(identified), qPrintable(text));
     }
     Counts all;
     std::printf("%-5s %6s %9s %11s %6s %6s\n", "lang", "n", "dominant", "identifier", "wrong", "und");
