@@ -6,7 +6,11 @@
 #include "StoryboardInstantiable.h"
 #include "TextOptionsViewController.h"
 #include "UsageEvents.h"
+#include "presentWhenFree.h"
+#include "scanStoreFailureReason.h"
+#include "ui/AlertController.h"
 #include "ui/NavigationController.h"
+#include "ui/Window.h"
 #include "ui_PersistedScansViewController.h"
 
 #include <QKeyEvent>
@@ -65,17 +69,46 @@ void PersistedScansViewController::viewWillAppear(bool animated) {
 }
 
 void PersistedScansViewController::reloadScans() {
-    scans = Persistence().scans();
+    scans = Persistence(services.scanStore->userDefaults()).scans();
+    scans.removeIf([this](const PersistedScan &scan) { return deleting.contains(scan.date); });
     model->setScans(scans);
 }
 
 void PersistedScansViewController::deleteScan(int row) {
     if (row < 0 || row >= scans.size())
         return;
+    // Counts what the user did, as Save counts its tap, whatever the store answers.
     UsageEvents::send(QStringLiteral("deleted_persisted_scan"));
-    scans.removeAt(row);
-    Persistence().setScans(scans);
-    reloadScans();
+    const PersistedScan scan = scans.takeAt(row);
+    deleting.append(scan.date);
+    model->setScans(scans);
+    QPointer<PersistedScansViewController> self(this);
+    // The window outlives the list: a failure that comes after the user has left is said there.
+    QPointer<ui::Window> host(window());
+    const QString storePath = services.scanStore->userDefaults().path();
+    services.scanStore->remove(scan, [self, host, storePath, scan](const Preferences::WriteResult &result) {
+        if (self) {
+            self->deleting.removeOne(scan.date);
+            self->reloadScans(); // the row is back when the scan is still stored
+        }
+        if (!result.written() && host && host->rootViewController())
+            presentWhenFree(*host->rootViewController(), deleteFailure(scan, result, storePath));
+    });
+}
+
+std::unique_ptr<ui::AlertController>
+PersistedScansViewController::deleteFailure(const PersistedScan &scan, const Preferences::WriteResult &result,
+                                            const QString &storePath) {
+    using Status = Preferences::WriteResult::Status;
+    QString message = QStringLiteral("%1 \u201C%2\u201D is still saved.")
+                          .arg(scanStoreFailureReason(result, storePath), scan.title);
+    if (result.status == Status::Busy)
+        message += QStringLiteral(" Try again in a moment.");
+    else if (result.status == Status::Full)
+        message += QStringLiteral(" Make some room and try again.");
+    auto alert = std::make_unique<ui::AlertController>(QStringLiteral("Scan Not Deleted"), message);
+    alert->addAction({QStringLiteral("OK"), ui::AlertController::ActionStyle::Default, {}});
+    return alert;
 }
 
 void PersistedScansViewController::didSelectRow(int row) {

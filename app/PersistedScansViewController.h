@@ -2,6 +2,7 @@
 
 #include "PersistedScan.h"
 #include "Services.h"
+#include "ui/AlertController.h"
 #include "ui/ViewController.h"
 
 #include <QList>
@@ -17,7 +18,8 @@ class PersistedScansListModel;
 
 // The saved scans, newest first: a click (or Return) opens one in the text-options screen, Delete
 // or the row's context menu removes it. Made in code; it re-reads the store every time it appears
-// and after every deletion. The list view draws only the rows in sight.
+// and after every deletion. A deleted row goes at once and comes back, with an alert that says
+// why, when the store refuses the deletion. The list view draws only the rows in sight.
 class PersistedScansViewController : public ui::ViewController {
     Q_OBJECT
 public:
@@ -28,11 +30,13 @@ public:
     const Services services;
 
     QPointer<QListView> tableView;
-    // What the table shows, as last read from the store.
+    // What the table shows: the list as last read from the store (through the services' scan
+    // store), without the scans whose deletion is under way.
     QList<PersistedScan> scans;
 
     void reloadScans();
     void openScan(const PersistedScan &scan);
+    // Removes the row's scan through the services' scan store, off the main thread.
     void deleteScan(int row);
     // A row chosen by click or Return.
     void didSelectRow(int row);
@@ -47,7 +51,12 @@ protected:
 
 private:
     void showRowMenu(const QPoint &position);
+    static std::unique_ptr<ui::AlertController> deleteFailure(const PersistedScan &scan,
+                                                              const Preferences::WriteResult &result,
+                                                              const QString &storePath);
 
     std::unique_ptr<Ui::PersistedScansViewController> layout;
     PersistedScansListModel *model = nullptr; // a child of this controller
+    // The dates of the scans being deleted: their rows stay away until the store has answered.
+    QList<Date> deleting;
 };

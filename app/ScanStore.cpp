@@ -15,17 +15,37 @@ ScanStore::~ScanStore() {
 }
 
 void ScanStore::save(const PersistedScan &scan, std::optional<Date> replacing, Done done) {
+    change(
+        [scan, replacing](QList<PersistedScan> &scans) {
+            if (replacing)
+                scans.removeIf([&](const PersistedScan &stored) { return stored.date == *replacing; });
+            scans.prepend(scan);
+            return true;
+        },
+        std::move(done));
+}
+
+void ScanStore::remove(const PersistedScan &scan, Done done) {
+    change(
+        [date = scan.date](QList<PersistedScan> &scans) {
+            return scans.removeIf([&](const PersistedScan &stored) { return stored.date == date; }) > 0;
+        },
+        std::move(done));
+}
+
+void ScanStore::change(std::function<bool(QList<PersistedScan> &scans)> edit, Done done) {
     if (!queue)
         queue = std::make_unique<DispatchQueue>(QStringLiteral("saved scans"));
-    queue->async([this, scan, replacing, done = std::move(done)] {
+    queue->async([this, edit = std::move(edit), done = std::move(done)] {
         Persistence persistence(*store);
         QList<PersistedScan> scans = persistence.scans();
-        if (replacing)
-            scans.removeIf([&](const PersistedScan &stored) { return stored.date == *replacing; });
-        scans.prepend(scan);
-        const Preferences::WriteResult result = persistence.setScans(scans);
-        if (result.written())
-            WidgetPersistence::shared().saveScans(scans); // the screen's own mirror write, with its reload
+        Preferences::WriteResult result;
+        if (edit(scans)) {
+            result = persistence.setScans(scans);
+            if (result.written())
+                WidgetPersistence::shared().saveScans(
+                    scans); // the screen's own mirror write, with its reload
+        }
         if (!closing)
             DispatchQueue::main().async([done, result] { done(result); });
     });

@@ -11,6 +11,8 @@
 #include "countRelevantAction.h"
 #include "openURLOrExplain.h"
 #include "presentFeedbackOrReview.h"
+#include "presentWhenFree.h"
+#include "scanStoreFailureReason.h"
 #include "ui/AlertController.h"
 #include "ui/Device.h"
 #include "ui/NavigationController.h"
@@ -19,7 +21,6 @@
 #include "ui/Window.h"
 #include "ui_TextOptionsViewController.h"
 
-#include <QDir>
 #include <QTextBoundaryFinder>
 
 namespace {
@@ -227,10 +228,17 @@ void TextOptionsViewController::store(const PersistedScan &scan, std::optional<D
     // A second save before the first has landed would be made from a version that is going away.
     setRightBarButtonItem(ui::BarButtonItem{QStringLiteral("Save"), [this] { saveTapped(); }, false});
     QPointer<TextOptionsViewController> self(this);
-    services.scanStore->save(scan, replacing, [self, scan](const Preferences::WriteResult &result) {
-        if (self)
-            self->saveFinished(scan, result);
-    });
+    // The window outlives the screen: a failure that comes after the user has left is said there.
+    QPointer<ui::Window> host(window());
+    const QString storePath = services.scanStore->userDefaults().path();
+    services.scanStore->save(scan, replacing,
+                             [self, host, storePath, scan](const Preferences::WriteResult &result) {
+                                 if (self)
+                                     self->saveFinished(scan, result);
+                                 else if (!result.written() && host && host->rootViewController())
+                                     presentWhenFree(*host->rootViewController(),
+                                                     saveFailureAfterClosing(scan, result, storePath));
+                             });
 }
 
 void TextOptionsViewController::saveFinished(const PersistedScan &scan,
@@ -257,35 +265,44 @@ void TextOptionsViewController::showSaveSuccess() {
     auto alert = std::make_unique<ui::AlertController>(QStringLiteral("Success"),
                                                        QStringLiteral("Scan saved successfuly"));
     alert->addAction({QStringLiteral("OK"), ui::AlertController::ActionStyle::Default, {}});
-    presentWhenFree(std::move(alert));
+    presentWhenFree(*this, std::move(alert));
 }
 
 void TextOptionsViewController::showSaveFailure(const Preferences::WriteResult &result) {
     using Status = Preferences::WriteResult::Status;
-    const QString kept = QStringLiteral("Your text is still here.");
-    QString message;
+    QString message = scanStoreFailureReason(result, services.scanStore->userDefaults().path()) +
+                      QStringLiteral(" Your text is still here.");
     switch (result.status) {
     case Status::Busy:
-        message =
-            QStringLiteral("Another program kept the saved scans busy. %1 Try again in a moment.").arg(kept);
+        message += QStringLiteral(" Try again in a moment.");
         break;
     case Status::ReadOnly:
-        message =
-            QStringLiteral("Lumquist may only read the file that keeps the saved scans (%1). %2 Copy or "
-                           "share it to keep it.")
-                .arg(QDir::toNativeSeparators(services.scanStore->userDefaults().path()), kept);
+        message += QStringLiteral(" Copy or share it to keep it.");
         break;
     case Status::Full:
-        message = QStringLiteral("The disk is full. %1 Make some room and save again.").arg(kept);
+        message += QStringLiteral(" Make some room and save again.");
         break;
     case Status::Written:
     case Status::Failed:
-        message = QStringLiteral("The saved scans could not be written: %1. %2").arg(result.detail, kept);
         break;
     }
     auto alert = std::make_unique<ui::AlertController>(QStringLiteral("Scan Not Saved"), message);
     alert->addAction({QStringLiteral("OK"), ui::AlertController::ActionStyle::Default, {}});
-    presentWhenFree(std::move(alert));
+    presentWhenFree(*this, std::move(alert));
+}
+
+std::unique_ptr<ui::AlertController> TextOptionsViewController::saveFailureAfterClosing(
+    const PersistedScan &scan, const Preferences::WriteResult &result, const QString &storePath) {
+    auto alert = std::make_unique<ui::AlertController>(
+        QStringLiteral("Scan Not Saved"),
+        QStringLiteral("%1 \u201C%2\u201D was not saved, and its screen is closed. Copy its text to keep it.")
+            .arg(scanStoreFailureReason(result, storePath), scan.title));
+    alert->addAction({QStringLiteral("OK"), ui::AlertController::ActionStyle::Default, {}});
+    // Only this alert still holds the text.
+    alert->addAction(
+        {QStringLiteral("Copy Text"), ui::AlertController::ActionStyle::Default,
+         [shown = droppingLastCharacter(scan.contents)] { ui::Pasteboard::general().setString(shown); }});
+    return alert;
 }
 
 void TextOptionsViewController::showSavedOnlyForThisRun() {
@@ -296,7 +313,7 @@ void TextOptionsViewController::showSavedOnlyForThisRun() {
                        "now are kept only until Lumquist quits. Copy or share a text to keep it.")
             .arg(why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)));
     alert->addAction({QStringLiteral("OK"), ui::AlertController::ActionStyle::Default, {}});
-    presentWhenFree(std::move(alert));
+    presentWhenFree(*this, std::move(alert));
 }
 
 QString TextOptionsViewController::translationSource() const {
@@ -394,26 +411,5 @@ void TextOptionsViewController::showTranslationError() {
         QStringLiteral("It wasnt possible to translate the text. Try again later."));
     alert->addAction({QStringLiteral("OK"), ui::AlertController::ActionStyle::Cancel, {}});
     // A translation can fail while the picker that started it is still fading out.
-    presentWhenFree(std::move(alert));
-}
-
-void TextOptionsViewController::presentWhenFree(std::unique_ptr<ui::ViewController> controller) {
-    ui::Window *host = window();
-    ui::ViewController *top = host ? host->topViewController() : nullptr;
-    // Nothing is over the screen when the top is the screen or what holds it.
-    bool nothingOver = !top || !top->presentingViewController();
-    for (ui::ViewController *holder = this; holder && !nothingOver; holder = holder->parentViewController())
-        nothingOver = holder == top;
-    if (nothingOver) {
-        present(std::move(controller), true);
-        return;
-    }
-    auto held = std::make_shared<std::unique_ptr<ui::ViewController>>(std::move(controller));
-    QPointer<TextOptionsViewController> self(this);
-    connect(top, &QObject::destroyed, this, [self, held] {
-        DispatchQueue::main().async([self, held] {
-            if (self && *held)
-                self->presentWhenFree(std::move(*held));
-        });
-    });
+    presentWhenFree(*this, std::move(alert));
 }

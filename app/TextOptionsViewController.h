@@ -5,6 +5,7 @@
 #include "Services.h"
 #include "SpeechSynthesizer.h"
 #include "TranslationManager.h"
+#include "ui/AlertController.h"
 #include "ui/ImageView.h"
 #include "ui/ProgressHUD.h"
 #include "ui/TextView.h"
@@ -107,12 +108,14 @@ private:
     // disabled until the store has answered.
     void store(const PersistedScan &scan, std::optional<Date> replacing);
     void saveFinished(const PersistedScan &scan, const Preferences::WriteResult &result);
+    // What is said, over whatever the window shows, when a save fails after the user has left the
+    // screen: the scan by its title, and its text to copy.
+    static std::unique_ptr<ui::AlertController>
+    saveFailureAfterClosing(const PersistedScan &scan, const Preferences::WriteResult &result,
+                            const QString &storePath);
     // The source of a translation: the shown text until one has succeeded, then the text before it.
     QString translationSource() const;
     void openLanguagePicker(const QString &preselectedCode, LanguageSelectMode mode);
-    // Presents once whatever is over the screen (the picker fading out, an alert the user has not
-    // closed yet when a save answers) has gone.
-    void presentWhenFree(std::unique_ptr<ui::ViewController> controller);
 
     std::unique_ptr<Ui::TextOptionsViewController> layout;
     // The picker this screen opened last; it must not report to a screen that is gone.

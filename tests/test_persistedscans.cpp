@@ -1,14 +1,18 @@
 #include "Analytics.h"
 #include "AppServices.h"
 #include "Click.h"
+#include "DispatchQueue.h"
 #include "EventLog.h"
 #include "MainNavigationController.h"
 #include "MainQueue.h"
+#include "PersistedScans.h"
 #include "PersistedScansTableViewCell.h"
 #include "PersistedScansViewController.h"
 #include "Persistence.h"
+#include "ScanStore.h"
 #include "Services.h"
 #include "ShowInNavigationStack.h"
+#include "StoreWriteLock.h"
 #include "TextOptionsViewController.h"
 #include "UserSettings.h"
 #include "WidgetPersistence.h"
@@ -20,6 +24,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -27,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -77,6 +83,17 @@ protected:
         for (int row = 0; row < model->rowCount(); ++row)
             titles.append(model->index(row, 0).data().toString());
         return titles;
+    }
+
+    // Whether the app store and the widget mirror come to hold `expected` (a deletion lands off the
+    // main thread). Read without Persistence, whose reads rewrite the mirror.
+    static bool stored(const QList<PersistedScan> &expected) {
+        return MainQueue::runUntil([&] {
+            const auto data = Preferences::standard().dataForKey(QStringLiteral("PersistedScans"));
+            const auto decoded = data ? PersistedScans::decode(*data) : std::nullopt;
+            return decoded && decoded->scans == expected &&
+                   WidgetPersistence::shared().loadScans() == expected;
+        });
     }
 
     static int rows(PersistedScansViewController *list) { return list->tableView->model()->rowCount(); }
@@ -189,12 +206,14 @@ TEST_F(PersistedScansTest, DeletingARowStoresTheOthersInTheirOrder) {
     for (int i = 0; i < 3; ++i)
         key(list->tableView, Qt::Key_Down); // the third row, without opening it
     key(list->tableView, Qt::Key_Delete);
-    EXPECT_EQ(Persistence().scans(), scans({1, 2, 4, 5}));
-    EXPECT_EQ(WidgetPersistence::shared().loadScans(), scans({1, 2, 4, 5}));
-    EXPECT_EQ(shownTitles(list), QStringList({"Scan 1", "Scan 2", "Scan 4", "Scan 5"}));
+    EXPECT_EQ(shownTitles(list), QStringList({"Scan 1", "Scan 2", "Scan 4", "Scan 5"}))
+        << "the row goes at once";
     EXPECT_EQ(EventLog::count("deleted_persisted_scan"), deletions + 1);
+    ASSERT_TRUE(stored(scans({1, 2, 4, 5})));
+    EXPECT_EQ(shownTitles(list), QStringList({"Scan 1", "Scan 2", "Scan 4", "Scan 5"}));
 
-    // The row's context menu, and a store changed behind the list's back: the list re-reads it.
+    // The row's context menu, and a store changed behind the list's back: the scan is removed from
+    // the list as stored by then, and the scan the list did not show yet is kept.
     Persistence().setScans(scans({1, 2, 4, 5, 6}));
     QWidget *viewport = list->tableView->viewport();
     const QPoint first = rowRect(list, 0).topLeft() + QPoint(40, 12);
@@ -205,20 +224,70 @@ TEST_F(PersistedScansTest, DeletingARowStoresTheOthersInTheirOrder) {
     EXPECT_EQ(menu->pos(), viewport->mapToGlobal(first)) << "the menu opens at the pointer";
     menu->actions().front()->trigger();
     menu->close();
-    EXPECT_EQ(Persistence().scans(), scans({2, 4, 5})) << "the shown list, less the row, is what is stored";
-    EXPECT_EQ(shownTitles(list), QStringList({"Scan 2", "Scan 4", "Scan 5"}));
+    ASSERT_TRUE(stored(scans({2, 4, 5, 6})));
+    EXPECT_EQ(shownTitles(list), QStringList({"Scan 2", "Scan 4", "Scan 5", "Scan 6"}));
 }
 
-TEST_F(PersistedScansTest, DeletingTheOnlyScanLeavesEmptyStores) {
-    Persistence().setScans(scans({1}));
-    PersistedScansViewController *list = showList();
-    list->deleteScan(1);
-    EXPECT_EQ(Persistence().scans(), scans({1})) << "no such row";
-    list->deleteScan(0);
-    EXPECT_TRUE(Persistence().scans().isEmpty());
-    EXPECT_TRUE(Preferences::standard().dataForKey("PersistedScans").has_value());
-    EXPECT_TRUE(WidgetPersistence::shared().loadScans().isEmpty());
-    EXPECT_EQ(rows(list), 0);
+// A deletion the store refuses: the row comes back once the store has answered, and an alert says
+// that the scan was not deleted, and why. The window goes on while the store makes the deletion
+// wait.
+TEST_F(PersistedScansTest, ADeletionTheStoreRefusesPutsTheRowBackAndSaysWhy) {
+    const auto writer = Preferences::suite("scans-to-delete");
+    ASSERT_TRUE(writer);
+    const auto reader = Preferences::readOnlySuite("scans-to-delete");
+    ASSERT_TRUE(reader);
+    const struct {
+        const char *refusal;
+        std::shared_ptr<Preferences> store;
+        bool held; // another program holds the store's write lock meanwhile
+        QString message;
+    } cases[] = {
+        {"busy", writer, true,
+         QStringLiteral(
+             "Another program kept the saved scans busy. \u201CScan 2\u201D is still saved. Try again "
+             "in a moment.")},
+        {"read-only", reader, false,
+         "Lumquist may only read the file that keeps the saved scans (" +
+             QDir::toNativeSeparators(reader->path()) +
+             QStringLiteral("). \u201CScan 2\u201D is still saved.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.refusal);
+        ASSERT_TRUE(Persistence(*writer).setScans(scans({1, 2, 3})).written());
+        services.scanStore = std::make_shared<ScanStore>(c.store);
+        PersistedScansViewController *list = showList();
+        ASSERT_EQ(shownTitles(list), QStringList({"Scan 1", "Scan 2", "Scan 3"}));
+        const auto answer = [&] { return qobject_cast<ui::AlertController *>(window.topViewController()); };
+        ui::AlertController *failure = nullptr;
+        {
+            std::optional<StoreWriteLock> lock;
+            if (c.held)
+                lock.emplace(writer->path());
+            key(list->tableView, Qt::Key_Down);
+            key(list->tableView, Qt::Key_Down);
+            key(list->tableView, Qt::Key_Delete);
+            EXPECT_EQ(shownTitles(list), QStringList({"Scan 1", "Scan 3"}));
+            if (c.held) {
+                bool ran = false;
+                DispatchQueue::main().async([&] { ran = true; });
+                ASSERT_TRUE(MainQueue::runUntil([&] { return ran; }));
+                EXPECT_FALSE(answer()) << "the deletion answered before the store let it write";
+            }
+            ASSERT_TRUE(MainQueue::runUntil(
+                [&] { return (failure = answer()) && failure->appearance() == Appearance::Appeared; },
+                std::chrono::seconds(30)));
+        }
+        EXPECT_EQ(failure->alertTitle(), "Scan Not Deleted");
+        EXPECT_EQ(failure->message(), c.message);
+        ASSERT_EQ(failure->actions().size(), 1u);
+        EXPECT_EQ(failure->actions().front().title, "OK");
+        EXPECT_EQ(shownTitles(list), QStringList({"Scan 1", "Scan 2", "Scan 3"})) << "the row is back";
+        EXPECT_EQ(Persistence(*writer).scans(), scans({1, 2, 3}));
+        failure->chooseAction("OK");
+        ASSERT_TRUE(MainQueue::runUntil([&] { return !answer(); }));
+        stack->popViewController(false);
+        MainQueue::runUntilIdle();
+    }
 }
 
 TEST_F(PersistedScansTest, ARowOpensItsScanAndASaveThereShowsFirstOnReturn) {
@@ -272,7 +341,7 @@ TEST_F(PersistedScansTest, EventsFollowTheUsageDataSetting) {
     PersistedScansViewController *list = showList();
     const int deletions = EventLog::count("deleted_persisted_scan");
     list->deleteScan(0);
-    EXPECT_EQ(Persistence().scans(), scans({2}));
+    ASSERT_TRUE(stored(scans({2})));
     EXPECT_EQ(EventLog::count("deleted_persisted_scan"), deletions);
     settings.userDefaults.setBool(settings.sendUsageDataKey, true);
 }

@@ -553,6 +553,45 @@ TEST_F(TextOptionsTest, ASaveThatAnotherProgramHoldsUpSaysSoAndKeepsTheTextAndTi
     EXPECT_EQ(screen->persistedScan, stored[0]);
 }
 
+// The user leaves the screen before the store has answered: the failure is said over whatever the
+// window shows by then, naming the scan, and the text the screen held can still be copied.
+TEST_F(TextOptionsTest, ASaveThatFailsAfterItsScreenIsClosedIsSaidOverWhatTheWindowShows) {
+    Persistence().setScans({older});
+    TextOptionsViewController *screen = open("Total 12\n");
+    ASSERT_TRUE(screen);
+    screen->editButton->click();
+    screen->contentTextView->moveCursor(QTextCursor::End);
+    type(screen->contentTextView, " Due");
+    QPointer<TextOptionsViewController> closed(screen);
+    ui::AlertController *failure = nullptr;
+    {
+        StoreWriteLock lock(Preferences::standard().path());
+        save();
+        ui::AlertController *titleAlert = shownAlert();
+        ASSERT_TRUE(titleAlert);
+        titleAlert->textFields().front()->setText("My Receipt");
+        titleAlert->chooseAction("Save");
+        ASSERT_TRUE(MainQueue::runUntil([&] { return !stack->navigationBar()->rightButton()->isEnabled(); }));
+        stack->popViewController(false);
+        ASSERT_TRUE(MainQueue::runUntil([&] { return closed.isNull(); }));
+        ASSERT_TRUE(MainQueue::runUntil(
+            [&] {
+                failure = qobject_cast<ui::AlertController *>(window.topViewController());
+                return failure && failure->appearance() == Appearance::Appeared;
+            },
+            std::chrono::seconds(30)));
+    }
+    EXPECT_EQ(failure->presentingViewController(), stack);
+    EXPECT_EQ(failure->alertTitle(), "Scan Not Saved");
+    EXPECT_EQ(failure->message(),
+              QStringLiteral("Another program kept the saved scans busy. \u201CMy Receipt\u201D was "
+                             "not saved, and its screen is closed. Copy its text to keep it."));
+    ui::Pasteboard::general().setString("something else");
+    closeAlert("Copy Text");
+    EXPECT_EQ(ui::Pasteboard::general().string(), "Total 12 Due");
+    EXPECT_EQ(Persistence().scans(), QList<PersistedScan>{older});
+}
+
 TEST_F(TextOptionsTest, ASaveIntoAStoreThatCanOnlyBeReadSaysSoAndKeepsTheOpenedVersion) {
     const PersistedScan opened{"Receipt", "Total 12\n", Date(810000000.0)};
     const auto writer = Preferences::suite("scans-for-reading");
