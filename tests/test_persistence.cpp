@@ -220,14 +220,17 @@ TEST(PersistenceOnAFullDisk, ASaveSaysItFailedAndBothStoresKeepTheStoredList) {
               "written\nfailed: disk I/O error\nSmall\nSmall\n");
 }
 
-TEST(PersistenceAtQuit, ASaveUnderWayWhenTheAppQuitsLands) {
-    const QString data = TestEnvironment::root() + QStringLiteral("/quit-while-saving");
+namespace {
+
+// Runs the helper's `command` on the app store in `data`, which starts a change and quits at once
+// while another program holds the store; the helper must end cleanly without answering.
+void quitWhileTheStoreIsHeld(const QString &command, const QString &data) {
     QProcess app;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LUMQUIST_DATA_DIR"), data);
     app.setProcessEnvironment(environment);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.start(TestEnvironment::helperPath(), {QStringLiteral("quit-while-saving")});
+    app.start(TestEnvironment::helperPath(), {command});
     ASSERT_TRUE(app.waitForStarted());
     const auto readLine = [&] {
         while (!app.canReadLine())
@@ -237,7 +240,7 @@ TEST(PersistenceAtQuit, ASaveUnderWayWhenTheAppQuitsLands) {
     };
     ASSERT_EQ(readLine(), "ready\n");
     {
-        // The store is held by another program while the app saves and quits.
+        // The store is held by another program while the app changes it and quits.
         StoreWriteLock lock(data + QStringLiteral("/preferences.sqlite"));
         app.write("\n");
         ASSERT_EQ(readLine(), "quitting\n");
@@ -246,5 +249,19 @@ TEST(PersistenceAtQuit, ASaveUnderWayWhenTheAppQuitsLands) {
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
     EXPECT_EQ(app.readAll(), "") << "nothing answered after quitting";
+}
+
+} // namespace
+
+TEST(PersistenceAtQuit, ASaveUnderWayWhenTheAppQuitsLands) {
+    const QString data = TestEnvironment::root() + QStringLiteral("/quit-while-saving");
+    quitWhileTheStoreIsHeld(QStringLiteral("quit-while-saving"), data);
     EXPECT_EQ(TestEnvironment::runHelper({"standard-store"}, data).split('\n').value(2), "Saved at quit");
+}
+
+TEST(PersistenceAtQuit, ADeletionUnderWayWhenTheAppQuitsLands) {
+    const QString data = TestEnvironment::root() + QStringLiteral("/quit-while-deleting");
+    EXPECT_EQ(TestEnvironment::runHelper({"write-scans", "Deleted", "Kept"}, data), "written\n");
+    quitWhileTheStoreIsHeld(QStringLiteral("quit-while-deleting"), data);
+    EXPECT_EQ(TestEnvironment::runHelper({"standard-store"}, data), "false\nfalse\nKept\nwritten\nNew\nKept\n");
 }

@@ -11,6 +11,7 @@
 #include "ShowInNavigationStack.h"
 #include "StoreWriteLock.h"
 #include "StoryboardInstantiable.h"
+#include "TestEnvironment.h"
 #include "TextOptionsViewController.h"
 #include "UserSettings.h"
 #include "WidgetPersistence.h"
@@ -23,8 +24,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -617,6 +621,74 @@ TEST_F(TextOptionsTest, ASaveIntoAStoreThatCanOnlyBeReadSaysSoAndKeepsTheOpenedV
     EXPECT_EQ(screen->persistedScan, opened) << "still the version that is stored";
     EXPECT_EQ(Persistence(*writer).scans(), (QList<PersistedScan>{opened, older}));
     EXPECT_TRUE(stack->navigationBar()->rightButton()->isEnabled());
+}
+
+// A real full disk: the app's data lie in a file system of their own with no room left. The test
+// runs again in a process that alone sees that file system (through the helper), and passes when
+// that run passes.
+TEST_F(TextOptionsTest, ASaveOnAFullDiskSaysSoAndLandsOnceThereIsRoom) {
+    const QString folder = qEnvironmentVariable("LUMQUIST_SMALL_FILESYSTEM");
+    if (folder.isEmpty()) {
+        const QString small = TestEnvironment::root() + QStringLiteral("/small-disk");
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LUMQUIST_SMALL_FILESYSTEM"), small);
+        environment.insert(QStringLiteral("LUMQUIST_DATA_DIR"), small);
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        run.start(TestEnvironment::helperPath(),
+                  {QStringLiteral("in-a-small-filesystem"), small, QStringLiteral("2097152"),
+                   QCoreApplication::applicationFilePath(),
+                   QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+        ASSERT_TRUE(run.waitForFinished(120000));
+        const QByteArray output = run.readAll();
+        if (run.exitCode() == 75)
+            GTEST_SKIP() << "this system gives a test no file system of its own: " << output.toStdString();
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
+    ASSERT_EQ(QFileInfo(Preferences::standard().path()).absolutePath(), folder);
+    Persistence().setScans({older});
+    TextOptionsViewController *screen = open("Total 12\n");
+    ASSERT_TRUE(screen);
+    screen->editButton->click();
+    screen->contentTextView->moveCursor(QTextCursor::End);
+    type(screen->contentTextView, " Due");
+
+    // Every byte of the file system is taken.
+    QFile filler(folder + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+    save();
+    ui::AlertController *titleAlert = shownAlert();
+    ASSERT_TRUE(titleAlert);
+    titleAlert->textFields().front()->setText("My Receipt");
+    titleAlert->chooseAction("Save");
+    ui::AlertController *failure = nullptr;
+    ASSERT_TRUE(MainQueue::runUntil([&] { return (failure = shownAlert()) && failure->alertTitle() != "Save"; }));
+    EXPECT_EQ(failure->alertTitle(), "Scan Not Saved");
+    EXPECT_EQ(failure->message(), "The disk is full. Your text is still here. Make some room and save again.");
+    closeAlert("OK");
+    EXPECT_EQ(screen->contentTextView->text(), "Total 12 Due");
+    EXPECT_EQ(Persistence().scans(), QList<PersistedScan>{older});
+
+    ASSERT_TRUE(QFile::remove(filler.fileName()));
+    save();
+    titleAlert = shownAlert();
+    ASSERT_TRUE(titleAlert);
+    EXPECT_EQ(titleAlert->textFields().front()->text(), "My Receipt");
+    titleAlert->chooseAction("Save");
+    ui::AlertController *success = nullptr;
+    ASSERT_TRUE(MainQueue::runUntil([&] { return (success = shownAlert()) && success->alertTitle() != "Save"; }));
+    EXPECT_EQ(success->alertTitle(), "Success");
+    closeAlert("OK");
+    EXPECT_EQ(Persistence().scans().value(0).contents, "Total 12 Due\n");
 }
 
 TEST_F(TextOptionsTest, AStoreThatKeepsNothingBeyondTheRunIsSaidOnceAtTheFirstSave) {

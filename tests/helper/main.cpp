@@ -17,14 +17,20 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <thread>
 
 namespace {
@@ -112,16 +118,20 @@ int run(QStringList args) {
         printTitles(WidgetPersistence::shared().loadScans());
         return 0;
     }
-    if (command == QLatin1String("quit-while-saving")) {
-        // Starts a save once its input says so, and quits at once; the save must land all the same.
+    if (command == QLatin1String("quit-while-saving") || command == QLatin1String("quit-while-deleting")) {
+        // Starts a save (or the deletion of the scan dated 0) once its input says so, and quits at
+        // once; the change must land all the same.
         Preferences::standard();
         print(QStringLiteral("ready"));
         std::fflush(stdout);
         while (std::getchar() != '\n') {
         }
         ScanStore store;
-        store.save({QStringLiteral("Saved at quit"), QStringLiteral("q\n"), Date(5.0)}, std::nullopt,
-                   [](const Preferences::WriteResult &) { print(QStringLiteral("answered")); });
+        const auto answered = [](const Preferences::WriteResult &) { print(QStringLiteral("answered")); };
+        if (command == QLatin1String("quit-while-saving"))
+            store.save({QStringLiteral("Saved at quit"), QStringLiteral("q\n"), Date(5.0)}, std::nullopt, answered);
+        else
+            store.remove({QString(), QString(), Date(0.0)}, answered);
         QTimer::singleShot(0, &QCoreApplication::quit);
         QCoreApplication::exec();
         print(QStringLiteral("quitting"));
@@ -280,9 +290,53 @@ int windowPlacement(int argc, char **argv) {
     return 0;
 }
 
+// Writes `text` to the file at `path`, as the kernel's own files about a namespace want it: whole.
+bool writeWhole(const char *path, const std::string &text) {
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool whole = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    return whole;
+}
+
+// in-a-small-filesystem FOLDER BYTES PROGRAM ARGUMENT...: runs the program with FOLDER a file
+// system of its own that holds BYTES, so that a write past them fails as on a full disk. The file
+// system is seen by the program alone: it runs in a user and mount namespace of its own, under the
+// same user, so that no privilege is needed. Exits 75 when the system makes no such namespace.
+int inASmallFilesystem(int argc, char **argv) {
+    if (argc < 5)
+        return 64;
+    const char *folder = argv[2];
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+        std::fprintf(stderr, "no namespace of its own: %s\n", std::strerror(errno));
+        return 75;
+    }
+    if (!writeWhole("/proc/self/setgroups", "deny") ||
+        !writeWhole("/proc/self/uid_map", std::to_string(uid) + ' ' + std::to_string(uid) + " 1") ||
+        !writeWhole("/proc/self/gid_map", std::to_string(gid) + ' ' + std::to_string(gid) + " 1")) {
+        std::fprintf(stderr, "cannot keep the user in the namespace: %s\n", std::strerror(errno));
+        return 75;
+    }
+    ::mkdir(folder, 0700);
+    const std::string options = std::string("size=") + argv[3] + ",mode=0700";
+    if (::mount("lumquist-test", folder, "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+        std::fprintf(stderr, "cannot mount a file system on %s: %s\n", folder, std::strerror(errno));
+        return 75;
+    }
+    ::execv(argv[4], argv + 4);
+    std::fprintf(stderr, "cannot run %s: %s\n", argv[4], std::strerror(errno));
+    return 72;
+}
+
 int main(int argc, char **argv) {
     if (argc > 1 && qstrcmp(argv[1], "window-placement") == 0)
         return windowPlacement(argc, argv);
+    // Before anything can start a thread: a process with threads cannot enter a user namespace.
+    if (argc > 1 && qstrcmp(argv[1], "in-a-small-filesystem") == 0)
+        return inASmallFilesystem(argc, argv);
     QCoreApplication app(argc, argv);
     return run(app.arguments().mid(1));
 }
