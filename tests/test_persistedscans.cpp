@@ -229,8 +229,8 @@ TEST_F(PersistedScansTest, DeletingARowStoresTheOthersInTheirOrder) {
 }
 
 // A deletion the store refuses: the row comes back once the store has answered, and an alert says
-// that the scan was not deleted, and why. The window goes on while the store makes the deletion
-// wait.
+// that the scan was not deleted, and why; over whatever the window shows when the user has left
+// the list meanwhile. The window goes on while the store makes the deletion wait.
 TEST_F(PersistedScansTest, ADeletionTheStoreRefusesPutsTheRowBackAndSaysWhy) {
     const auto writer = Preferences::suite("scans-to-delete");
     ASSERT_TRUE(writer);
@@ -239,14 +239,19 @@ TEST_F(PersistedScansTest, ADeletionTheStoreRefusesPutsTheRowBackAndSaysWhy) {
     const struct {
         const char *refusal;
         std::shared_ptr<Preferences> store;
-        bool held; // another program holds the store's write lock meanwhile
+        bool held;  // another program holds the store's write lock meanwhile
+        bool leave; // the user leaves the list before the store answers
         QString message;
     } cases[] = {
-        {"busy", writer, true,
+        {"busy", writer, true, false,
          QStringLiteral(
              "Another program kept the saved scans busy. \u201CScan 2\u201D is still saved. Try again "
              "in a moment.")},
-        {"read-only", reader, false,
+        {"busy, the list closed meanwhile", writer, true, true,
+         QStringLiteral(
+             "Another program kept the saved scans busy. \u201CScan 2\u201D is still saved. Try again "
+             "in a moment.")},
+        {"read-only", reader, false, false,
          "Lumquist may only read the file that keeps the saved scans (" +
              QDir::toNativeSeparators(reader->path()) +
              QStringLiteral("). \u201CScan 2\u201D is still saved.")},
@@ -255,7 +260,7 @@ TEST_F(PersistedScansTest, ADeletionTheStoreRefusesPutsTheRowBackAndSaysWhy) {
         SCOPED_TRACE(c.refusal);
         ASSERT_TRUE(Persistence(*writer).setScans(scans({1, 2, 3})).written());
         services.scanStore = std::make_shared<ScanStore>(c.store);
-        PersistedScansViewController *list = showList();
+        QPointer<PersistedScansViewController> list = showList();
         ASSERT_EQ(shownTitles(list), QStringList({"Scan 1", "Scan 2", "Scan 3"}));
         const auto answer = [&] { return qobject_cast<ui::AlertController *>(window.topViewController()); };
         ui::AlertController *failure = nullptr;
@@ -273,6 +278,10 @@ TEST_F(PersistedScansTest, ADeletionTheStoreRefusesPutsTheRowBackAndSaysWhy) {
                 ASSERT_TRUE(MainQueue::runUntil([&] { return ran; }));
                 EXPECT_FALSE(answer()) << "the deletion answered before the store let it write";
             }
+            if (c.leave) {
+                stack->popViewController(false);
+                ASSERT_TRUE(MainQueue::runUntil([&] { return list.isNull(); }));
+            }
             ASSERT_TRUE(MainQueue::runUntil(
                 [&] { return (failure = answer()) && failure->appearance() == Appearance::Appeared; },
                 std::chrono::seconds(30)));
@@ -281,11 +290,15 @@ TEST_F(PersistedScansTest, ADeletionTheStoreRefusesPutsTheRowBackAndSaysWhy) {
         EXPECT_EQ(failure->message(), c.message);
         ASSERT_EQ(failure->actions().size(), 1u);
         EXPECT_EQ(failure->actions().front().title, "OK");
-        EXPECT_EQ(shownTitles(list), QStringList({"Scan 1", "Scan 2", "Scan 3"})) << "the row is back";
+        EXPECT_EQ(failure->presentingViewController(), stack);
+        if (!c.leave) {
+            EXPECT_EQ(shownTitles(list), QStringList({"Scan 1", "Scan 2", "Scan 3"})) << "the row is back";
+        }
         EXPECT_EQ(Persistence(*writer).scans(), scans({1, 2, 3}));
         failure->chooseAction("OK");
         ASSERT_TRUE(MainQueue::runUntil([&] { return !answer(); }));
-        stack->popViewController(false);
+        if (!c.leave)
+            stack->popViewController(false);
         MainQueue::runUntilIdle();
     }
 }

@@ -263,5 +263,6 @@ TEST(PersistenceAtQuit, ADeletionUnderWayWhenTheAppQuitsLands) {
     const QString data = TestEnvironment::root() + QStringLiteral("/quit-while-deleting");
     EXPECT_EQ(TestEnvironment::runHelper({"write-scans", "Deleted", "Kept"}, data), "written\n");
     quitWhileTheStoreIsHeld(QStringLiteral("quit-while-deleting"), data);
-    EXPECT_EQ(TestEnvironment::runHelper({"standard-store"}, data), "false\nfalse\nKept\nwritten\nNew\nKept\n");
+    EXPECT_EQ(TestEnvironment::runHelper({"standard-store"}, data),
+              "false\nfalse\nKept\nwritten\nNew\nKept\n");
 }

@@ -671,9 +671,11 @@ TEST_F(TextOptionsTest, ASaveOnAFullDiskSaysSoAndLandsOnceThereIsRoom) {
     titleAlert->textFields().front()->setText("My Receipt");
     titleAlert->chooseAction("Save");
     ui::AlertController *failure = nullptr;
-    ASSERT_TRUE(MainQueue::runUntil([&] { return (failure = shownAlert()) && failure->alertTitle() != "Save"; }));
+    ASSERT_TRUE(
+        MainQueue::runUntil([&] { return (failure = shownAlert()) && failure->alertTitle() != "Save"; }));
     EXPECT_EQ(failure->alertTitle(), "Scan Not Saved");
-    EXPECT_EQ(failure->message(), "The disk is full. Your text is still here. Make some room and save again.");
+    EXPECT_EQ(failure->message(),
+              "The disk is full. Your text is still here. Make some room and save again.");
     closeAlert("OK");
     EXPECT_EQ(screen->contentTextView->text(), "Total 12 Due");
     EXPECT_EQ(Persistence().scans(), QList<PersistedScan>{older});
@@ -685,7 +687,8 @@ TEST_F(TextOptionsTest, ASaveOnAFullDiskSaysSoAndLandsOnceThereIsRoom) {
     EXPECT_EQ(titleAlert->textFields().front()->text(), "My Receipt");
     titleAlert->chooseAction("Save");
     ui::AlertController *success = nullptr;
-    ASSERT_TRUE(MainQueue::runUntil([&] { return (success = shownAlert()) && success->alertTitle() != "Save"; }));
+    ASSERT_TRUE(
+        MainQueue::runUntil([&] { return (success = shownAlert()) && success->alertTitle() != "Save"; }));
     EXPECT_EQ(success->alertTitle(), "Success");
     closeAlert("OK");
     EXPECT_EQ(Persistence().scans().value(0).contents, "Total 12 Due\n");

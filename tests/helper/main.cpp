@@ -129,7 +129,8 @@ int run(QStringList args) {
         ScanStore store;
         const auto answered = [](const Preferences::WriteResult &) { print(QStringLiteral("answered")); };
         if (command == QLatin1String("quit-while-saving"))
-            store.save({QStringLiteral("Saved at quit"), QStringLiteral("q\n"), Date(5.0)}, std::nullopt, answered);
+            store.save({QStringLiteral("Saved at quit"), QStringLiteral("q\n"), Date(5.0)}, std::nullopt,
+                       answered);
         else
             store.remove({QString(), QString(), Date(0.0)}, answered);
         QTimer::singleShot(0, &QCoreApplication::quit);
