@@ -40,6 +40,11 @@ public:
     void deleteScan(int row);
     // A row chosen by click or Return.
     void didSelectRow(int row);
+    // What is said, over whatever the window shows, when the store refuses to delete `scan`.
+    // `storePath` as for scanStoreFailureReason.
+    static std::unique_ptr<ui::AlertController> deleteFailure(const PersistedScan &scan,
+                                                              const Preferences::WriteResult &result,
+                                                              const QString &storePath);
 
     ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }
 
@@ -51,9 +56,6 @@ protected:
 
 private:
     void showRowMenu(const QPoint &position);
-    static std::unique_ptr<ui::AlertController> deleteFailure(const PersistedScan &scan,
-                                                              const Preferences::WriteResult &result,
-                                                              const QString &storePath);
 
     std::unique_ptr<Ui::PersistedScansViewController> layout;
     PersistedScansListModel *model = nullptr; // a child of this controller

@@ -82,6 +82,11 @@ public:
     void showSaveFailure(const Preferences::WriteResult &result);
     // Said once a run, at the first save into a store that keeps nothing beyond the run.
     void showSavedOnlyForThisRun();
+    // What is said, over whatever the window shows, when a save fails after the user has left the
+    // screen: the scan by its title, and its text to copy. `storePath` as for scanStoreFailureReason.
+    static std::unique_ptr<ui::AlertController>
+    saveFailureAfterClosing(const PersistedScan &scan, const Preferences::WriteResult &result,
+                            const QString &storePath);
 
     ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }
     // Opens `text` on a new screen of this kind, with `from`'s services, pushed onto the stack `from`
@@ -108,11 +113,6 @@ private:
     // disabled until the store has answered.
     void store(const PersistedScan &scan, std::optional<Date> replacing);
     void saveFinished(const PersistedScan &scan, const Preferences::WriteResult &result);
-    // What is said, over whatever the window shows, when a save fails after the user has left the
-    // screen: the scan by its title, and its text to copy.
-    static std::unique_ptr<ui::AlertController>
-    saveFailureAfterClosing(const PersistedScan &scan, const Preferences::WriteResult &result,
-                            const QString &storePath);
     // The source of a translation: the shown text until one has succeeded, then the text before it.
     QString translationSource() const;
     void openLanguagePicker(const QString &preselectedCode, LanguageSelectMode mode);

@@ -29,6 +29,7 @@
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -590,8 +591,18 @@ TEST_F(TextOptionsTest, ASaveThatFailsAfterItsScreenIsClosedIsSaidOverWhatTheWin
     EXPECT_EQ(failure->message(),
               QStringLiteral("Another program kept the saved scans busy. \u201CMy Receipt\u201D was "
                              "not saved, and its screen is closed. Copy its text to keep it."));
+    // The text is copied from the keyboard: Tab to the button, Space.
     ui::Pasteboard::general().setString("something else");
-    closeAlert("Copy Text");
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QPushButton *copy = failure->buttonForAction("Copy Text");
+    ASSERT_TRUE(copy);
+    for (int i = 0; i < 5 && QApplication::focusWidget() != copy; ++i)
+        QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), copy);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+    ASSERT_TRUE(MainQueue::runUntil(
+        [&] { return !qobject_cast<ui::AlertController *>(window.topViewController()); }));
     EXPECT_EQ(ui::Pasteboard::general().string(), "Total 12 Due");
     EXPECT_EQ(Persistence().scans(), QList<PersistedScan>{older});
 }

@@ -234,6 +234,11 @@ public:
             QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
             QApplication::sendEvent(list->tableView, &down); // a row chosen, as for Delete
             ok &= save(*window, QStringLiteral("saved-scans-chosen"), 300);
+            list->present(PersistedScansViewController::deleteFailure(
+                              list->scans.front(), {Preferences::WriteResult::Status::Busy, QString()},
+                              Preferences::standard().path()),
+                          true);
+            ok &= saveAlert(*window, QStringLiteral("alert-delete-failed-busy"), QStringLiteral("OK"));
         }
 
         stack->popViewController(false);
@@ -268,6 +273,14 @@ public:
         ok &= saveAlert(*window, QStringLiteral("alert-save-failed-busy"), QStringLiteral("OK"));
         textOptions->showSaveFailure({Preferences::WriteResult::Status::ReadOnly, QString()});
         ok &= saveAlert(*window, QStringLiteral("alert-save-failed-read-only"), QStringLiteral("OK"));
+        textOptions->showSaveFailure({Preferences::WriteResult::Status::Full, QString()});
+        ok &= saveAlert(*window, QStringLiteral("alert-save-failed-full"), QStringLiteral("OK"));
+        stack->present(
+            TextOptionsViewController::saveFailureAfterClosing(
+                {QStringLiteral("Invoice 2041"), QStringLiteral("Invoice 2041\nTotal 12.50\n"), Date::now()},
+                {Preferences::WriteResult::Status::Busy, QString()}, Preferences::standard().path()),
+            true);
+        ok &= saveAlert(*window, QStringLiteral("alert-save-failed-after-closing"), QStringLiteral("OK"));
         textOptions->showSavedOnlyForThisRun();
         ok &= saveAlert(*window, QStringLiteral("alert-saved-for-this-run"), QStringLiteral("OK"));
 
