@@ -76,6 +76,18 @@ protected:
         return shown;
     }
 
+    // Opens `text`, as open does, and types `typed` at its end with Edit on, as the user amends it.
+    TextOptionsViewController *openAndType(const QString &text, const QString &typed,
+                                           std::optional<PersistedScan> scan = std::nullopt) {
+        TextOptionsViewController *screen = open(text, std::move(scan));
+        if (!screen)
+            return nullptr;
+        screen->editButton->click();
+        screen->contentTextView->moveCursor(QTextCursor::End);
+        type(screen->contentTextView, typed);
+        return screen;
+    }
+
     // The alert on top, once it has appeared.
     ui::AlertController *shownAlert() {
         ui::AlertController *alert = nullptr;
@@ -96,14 +108,35 @@ protected:
 
     void save() { stack->navigationBar()->rightButton()->click(); }
 
-    // Saves a screen with no scan yet under `title`, and closes the success alert.
-    void saveNew(const QString &title) {
+    // Taps Save on a screen with no scan yet and gives `title` in the alert that asks for one.
+    void saveTitled(const QString &title) {
         save();
         ui::AlertController *alert = shownAlert();
         ASSERT_TRUE(alert);
         ASSERT_EQ(alert->textFields().size(), 1);
         alert->textFields().front()->setText(title);
         alert->chooseAction("Save");
+    }
+
+    // Taps Save again after a save of a new scan has failed: the alert that asks for the title offers
+    // the one typed before, which is kept. Answers the alert that follows, once it has appeared.
+    ui::AlertController *saveAgainUnderTheTitleOffered(const QString &title) {
+        save();
+        ui::AlertController *titleAlert = shownAlert();
+        if (!titleAlert || titleAlert->textFields().size() != 1) {
+            ADD_FAILURE() << "no alert asks for the title";
+            return nullptr;
+        }
+        EXPECT_EQ(titleAlert->textFields().front()->text(), title);
+        titleAlert->chooseAction("Save");
+        ui::AlertController *answer = nullptr;
+        MainQueue::runUntil([&] { return (answer = shownAlert()) && answer->alertTitle() != "Save"; });
+        return answer;
+    }
+
+    // Saves a screen with no scan yet under `title`, and closes the success alert.
+    void saveNew(const QString &title) {
+        ASSERT_NO_FATAL_FAILURE(saveTitled(title));
         ui::AlertController *success = nullptr;
         ASSERT_TRUE(MainQueue::runUntil(
             [&] { return (success = shownAlert()) && success->alertTitle() == "Success"; }));
@@ -490,11 +523,8 @@ TEST_F(TextOptionsTest, SavingAnOpenedScanReplacesEveryVersionWithItsDateAndPuts
 
 TEST_F(TextOptionsTest, ASaveThatAnotherProgramHoldsUpSaysSoAndKeepsTheTextAndTitle) {
     Persistence().setScans({older});
-    TextOptionsViewController *screen = open("Total 12\n");
+    TextOptionsViewController *screen = openAndType("Total 12\n", " Due");
     ASSERT_TRUE(screen);
-    screen->editButton->click();
-    screen->contentTextView->moveCursor(QTextCursor::End);
-    type(screen->contentTextView, " Due");
     QPushButton *saveButton = stack->navigationBar()->rightButton();
     const auto resultShown = [&] {
         auto *alert = qobject_cast<ui::AlertController *>(window.topViewController());
@@ -502,11 +532,7 @@ TEST_F(TextOptionsTest, ASaveThatAnotherProgramHoldsUpSaysSoAndKeepsTheTextAndTi
     };
     {
         StoreWriteLock lock(Preferences::standard().path());
-        save();
-        ui::AlertController *titleAlert = shownAlert();
-        ASSERT_TRUE(titleAlert);
-        titleAlert->textFields().front()->setText("My Receipt");
-        titleAlert->chooseAction("Save");
+        ASSERT_NO_FATAL_FAILURE(saveTitled("My Receipt"));
         // Save waits for the store's answer, and the window goes on meanwhile.
         ASSERT_TRUE(MainQueue::runUntil([&] { return !saveButton->isEnabled(); }));
         bool ran = false;
@@ -541,13 +567,8 @@ TEST_F(TextOptionsTest, ASaveThatAnotherProgramHoldsUpSaysSoAndKeepsTheTextAndTi
     EXPECT_TRUE(saveButton->isEnabled());
 
     // Once the store is free, Save offers the title typed before and stores the text.
-    save();
-    ui::AlertController *titleAlert = shownAlert();
-    ASSERT_TRUE(titleAlert);
-    EXPECT_EQ(titleAlert->textFields().front()->text(), "My Receipt");
-    titleAlert->chooseAction("Save");
-    ui::AlertController *success = nullptr;
-    ASSERT_TRUE(MainQueue::runUntil([&] { return (success = resultShown()) != nullptr; }));
+    ui::AlertController *success = saveAgainUnderTheTitleOffered("My Receipt");
+    ASSERT_TRUE(success);
     EXPECT_EQ(success->alertTitle(), "Success");
     EXPECT_EQ(success->message(), "Scan saved successfuly");
     closeAlert("OK");
@@ -562,20 +583,13 @@ TEST_F(TextOptionsTest, ASaveThatAnotherProgramHoldsUpSaysSoAndKeepsTheTextAndTi
 // window shows by then, naming the scan, and the text the screen held can still be copied.
 TEST_F(TextOptionsTest, ASaveThatFailsAfterItsScreenIsClosedIsSaidOverWhatTheWindowShows) {
     Persistence().setScans({older});
-    TextOptionsViewController *screen = open("Total 12\n");
+    TextOptionsViewController *screen = openAndType("Total 12\n", " Due");
     ASSERT_TRUE(screen);
-    screen->editButton->click();
-    screen->contentTextView->moveCursor(QTextCursor::End);
-    type(screen->contentTextView, " Due");
     QPointer<TextOptionsViewController> closed(screen);
     ui::AlertController *failure = nullptr;
     {
         StoreWriteLock lock(Preferences::standard().path());
-        save();
-        ui::AlertController *titleAlert = shownAlert();
-        ASSERT_TRUE(titleAlert);
-        titleAlert->textFields().front()->setText("My Receipt");
-        titleAlert->chooseAction("Save");
+        ASSERT_NO_FATAL_FAILURE(saveTitled("My Receipt"));
         ASSERT_TRUE(MainQueue::runUntil([&] { return !stack->navigationBar()->rightButton()->isEnabled(); }));
         stack->popViewController(false);
         ASSERT_TRUE(MainQueue::runUntil([&] { return closed.isNull(); }));
@@ -615,11 +629,8 @@ TEST_F(TextOptionsTest, ASaveIntoAStoreThatCanOnlyBeReadSaysSoAndKeepsTheOpenedV
     const auto reader = Preferences::readOnlySuite("scans-for-reading");
     ASSERT_TRUE(reader);
     services.scanStore = std::make_shared<ScanStore>(reader);
-    TextOptionsViewController *screen = open(opened.contents, opened);
+    TextOptionsViewController *screen = openAndType(opened.contents, " Due", opened);
     ASSERT_TRUE(screen);
-    screen->editButton->click();
-    screen->contentTextView->moveCursor(QTextCursor::End);
-    type(screen->contentTextView, " Due");
     save();
     ui::AlertController *failure = nullptr;
     ASSERT_TRUE(MainQueue::runUntil(
@@ -663,11 +674,8 @@ TEST_F(TextOptionsTest, ASaveOnAFullDiskSaysSoAndLandsOnceThereIsRoom) {
     }
     ASSERT_EQ(QFileInfo(Preferences::standard().path()).absolutePath(), folder);
     Persistence().setScans({older});
-    TextOptionsViewController *screen = open("Total 12\n");
+    TextOptionsViewController *screen = openAndType("Total 12\n", " Due");
     ASSERT_TRUE(screen);
-    screen->editButton->click();
-    screen->contentTextView->moveCursor(QTextCursor::End);
-    type(screen->contentTextView, " Due");
 
     // Every byte of the file system is taken.
     QFile filler(folder + QStringLiteral("/filler"));
@@ -676,11 +684,7 @@ TEST_F(TextOptionsTest, ASaveOnAFullDiskSaysSoAndLandsOnceThereIsRoom) {
     while (filler.write(block) == block.size() && filler.flush()) {
     }
     filler.close();
-    save();
-    ui::AlertController *titleAlert = shownAlert();
-    ASSERT_TRUE(titleAlert);
-    titleAlert->textFields().front()->setText("My Receipt");
-    titleAlert->chooseAction("Save");
+    ASSERT_NO_FATAL_FAILURE(saveTitled("My Receipt"));
     ui::AlertController *failure = nullptr;
     ASSERT_TRUE(
         MainQueue::runUntil([&] { return (failure = shownAlert()) && failure->alertTitle() != "Save"; }));
@@ -692,14 +696,8 @@ TEST_F(TextOptionsTest, ASaveOnAFullDiskSaysSoAndLandsOnceThereIsRoom) {
     EXPECT_EQ(Persistence().scans(), QList<PersistedScan>{older});
 
     ASSERT_TRUE(QFile::remove(filler.fileName()));
-    save();
-    titleAlert = shownAlert();
-    ASSERT_TRUE(titleAlert);
-    EXPECT_EQ(titleAlert->textFields().front()->text(), "My Receipt");
-    titleAlert->chooseAction("Save");
-    ui::AlertController *success = nullptr;
-    ASSERT_TRUE(
-        MainQueue::runUntil([&] { return (success = shownAlert()) && success->alertTitle() != "Save"; }));
+    ui::AlertController *success = saveAgainUnderTheTitleOffered("My Receipt");
+    ASSERT_TRUE(success);
     EXPECT_EQ(success->alertTitle(), "Success");
     closeAlert("OK");
     EXPECT_EQ(Persistence().scans().value(0).contents, "Total 12 Due\n");
