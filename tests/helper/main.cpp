@@ -29,7 +29,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <thread>
 
@@ -312,23 +311,23 @@ int inASmallFilesystem(int argc, char **argv) {
     const uid_t uid = geteuid();
     const gid_t gid = getegid();
     if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-        std::fprintf(stderr, "no namespace of its own: %s\n", std::strerror(errno));
+        std::perror("no namespace of its own");
         return 75;
     }
     if (!writeWhole("/proc/self/setgroups", "deny") ||
         !writeWhole("/proc/self/uid_map", std::to_string(uid) + ' ' + std::to_string(uid) + " 1") ||
         !writeWhole("/proc/self/gid_map", std::to_string(gid) + ' ' + std::to_string(gid) + " 1")) {
-        std::fprintf(stderr, "cannot keep the user in the namespace: %s\n", std::strerror(errno));
+        std::perror("cannot keep the user in the namespace");
         return 75;
     }
     ::mkdir(folder, 0700);
     const std::string options = std::string("size=") + argv[3] + ",mode=0700";
     if (::mount("lumquist-test", folder, "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
-        std::fprintf(stderr, "cannot mount a file system on %s: %s\n", folder, std::strerror(errno));
+        std::perror((std::string("cannot mount a file system on ") + folder).c_str());
         return 75;
     }
     ::execv(argv[4], argv + 4);
-    std::fprintf(stderr, "cannot run %s: %s\n", argv[4], std::strerror(errno));
+    std::perror((std::string("cannot run ") + argv[4]).c_str());
     return 72;
 }
 
