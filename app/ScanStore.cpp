@@ -42,9 +42,8 @@ void ScanStore::change(std::function<bool(QList<PersistedScan> &scans)> edit, Do
         Preferences::WriteResult result;
         if (edit(scans)) {
             result = persistence.setScans(scans);
-            if (result.written())
-                WidgetPersistence::shared().saveScans(
-                    scans); // the screen's own mirror write, with its reload
+            if (result.written()) // the screen's own mirror write, with its reload
+                WidgetPersistence::shared().saveScans(scans);
         }
         if (!closing)
             DispatchQueue::main().async([done, result] { done(result); });

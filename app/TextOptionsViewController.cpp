@@ -2,7 +2,6 @@
 
 #include "AudioSession.h"
 #include "CaptureAnalytics.h"
-#include "DispatchQueue.h"
 #include "LanguageSelectViewController.h"
 #include "LinguisticTagger.h"
 #include "StoryboardInstantiable.h"
