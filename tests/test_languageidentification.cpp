@@ -145,6 +145,8 @@ TEST(LanguageIdentification, SentencesOfMessagesTheDetectorMixesUp) {
         // Prose of a few words, an option with an optional part.
         {"--minor-image-version Imposta il numero di revisione dell'eseguibile", "it"},                 // en
         {"--[disable-]no-isolation L'image autorise l'isolation mais n'isole pas l'image", "fr"},       // en
+        // "à" is French as much as Portuguese.
+        {"Impossible de trouver de paquet « » correspondant à la version « »", "fr"},
         // English that the common words of the others once outweighed.
         {": TLS definition in B section A mismatches non-TLS reference in B", "en"},                    // it
     };

@@ -150,7 +150,7 @@ const std::array<CommonWords, 5> &commonWords() {
         {QStringLiteral("fr"),
          QStringLiteral(
              "de la le et les des en un du une que est pour qui dans par plus pas au sur ne se ce il sont "
-             "avec ou son mais elle a aux été cette être ont sa leur ses peut doit tout nous vous on "
+             "avec ou son mais elle a à aux été cette être ont sa leur ses peut doit tout nous vous on "
              "l' d' qu' n' s' c'")
              .split(u' '),
          QStringLiteral("tion tions eur eurs ée ées").split(u' '),
@@ -221,10 +221,14 @@ bool marks(const CommonWords &language, const QString &word) {
            std::any_of(word.cbegin(), word.cend(), [&](QChar c) { return language.letters.contains(c); });
 }
 
+// Evidence is counted in sixtieths of a word, so that the shares of a word used by two, three, four
+// or five of the languages add up exactly.
+constexpr int kWord = 60;
+
 // How much of a sentence's common words, endings and letters belong to each of the languages (in
 // the order of commonWords()). A word shared by several of them counts for each a share.
-std::array<double, 5> evidenceOf(const QString &text) {
-    std::array<double, 5> evidence{};
+std::array<int, 5> evidenceOf(const QString &text) {
+    std::array<int, 5> evidence{};
     const auto &languages = commonWords();
     for (const QString &word : wordsOf(text)) {
         std::array<bool, 5> marked{};
@@ -235,17 +239,17 @@ std::array<double, 5> evidenceOf(const QString &text) {
         }
         for (std::size_t i = 0; i < languages.size(); ++i)
             if (marked[i])
-                evidence[i] += 1.0 / count;
+                evidence[i] += kWord / count;
     }
     return evidence;
 }
 
 // The language among `candidates` with the most evidence, at least `minimum` and more than any
 // other's; empty when none stands out.
-QString leader(const std::array<double, 5> &evidence, const QStringList &candidates, double minimum) {
+QString leader(const std::array<int, 5> &evidence, const QStringList &candidates, int minimum) {
     QString best;
-    double bestEvidence = 0;
-    double secondEvidence = 0;
+    int bestEvidence = 0;
+    int secondEvidence = 0;
     const auto &languages = commonWords();
     for (std::size_t i = 0; i < languages.size(); ++i) {
         if (!candidates.contains(languages[i].code))
@@ -281,8 +285,8 @@ bool hasForeignLetters(const QString &text) {
 // more evidence than English and a word's worth. Where the detector names nothing, the vote also
 // sees the sentences of the many other languages it could not place, and Dutch or Norwegian share
 // "in", "for" and "is" with English: more is needed.
-constexpr double kEvidenceAgainstEnglish = 1;
-constexpr double kEvidenceWithoutAnswer = 1.5;
+constexpr int kEvidenceAgainstEnglish = kWord;
+constexpr int kEvidenceWithoutAnswer = kWord * 3 / 2;
 
 // The detector takes many sentences of Spanish, Portuguese, Italian and French for English,
 // Galician or Catalan, or trusts no answer, where their common words leave no doubt. Its answer is
@@ -301,7 +305,7 @@ QString sentenceAnswer(const QString &text, const QString &proseOnly) {
     };
     if (!kFive.contains(guess) && !kNeighbours.contains(guess))
         return code;
-    const std::array<double, 5> evidence = evidenceOf(proseOnly);
+    const std::array<int, 5> evidence = evidenceOf(proseOnly);
     QString voted;
     if (kNeighbours.contains(guess))
         voted = leader(evidence, kNeighbours.value(guess), 0);
