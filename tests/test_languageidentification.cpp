@@ -127,28 +127,28 @@ TEST(LanguageIdentification, SentencesTheDetectorMixesUp) {
 TEST(LanguageIdentification, SentencesOfMessagesTheDetectorMixesUp) {
     const Sample cases[] = {
         // Shared words.
-        {"--no-ensure-shutdown non corregge automaticamente l'arresto non pulito", "it"},               // en
-        {"ignorer les points de distribution de liste de révocations de certificat en HTTP", "fr"},     // en
-        {"Limpiar archivos innecesarios y optimiza el repositorio local", "es"},                        // en
+        {"--no-ensure-shutdown non corregge automaticamente l'arresto non pulito", "it"},           // en
+        {"ignorer les points de distribution de liste de révocations de certificat en HTTP", "fr"}, // en
+        {"Limpiar archivos innecesarios y optimiza el repositorio local", "es"},                    // en
         // Galician and Catalan.
-        {"cancelando la sentencia debido a un conflicto con la recuperación", "es"},                    // gl
-        {"o ficheiro ' ' está corrompido - número de parte de arquivo errado", "pt"},                   // gl
-        {"Número máximo de caracteres para esta entrada. Zero se sem limite", "pt"},                    // gl
+        {"cancelando la sentencia debido a un conflicto con la recuperación", "es"},  // gl
+        {"o ficheiro ' ' está corrompido - número de parte de arquivo errado", "pt"}, // gl
+        {"Número máximo de caracteres para esta entrada. Zero se sem limite", "pt"},  // gl
         {"-mevexlig=[128|256|512] codifica instrucciones EVEX escalares con longitud vectorial específica",
-         "es"},                                                                                         // ca
+         "es"}, // ca
         // Elided words and endings.
-        {"Esclude tutto quanto all'interno di directory contenenti CACHEDIR.TAG", "it"},                // en
-        {"Le format plain requiert que pg basebackup analyse l'archive.", "fr"},                        // en
-        {"-o, --output-file=FICHEIRO escreve a saída no ficheiro especificado", "pt"},                  // gl
-        {"impossibile creare la directory temporanea usando il modello \" \"", "it"},                   // en
-        {"Marcador fictício end-of-siblings detectado no desvio x na secção", "pt"},                    // en
+        {"Esclude tutto quanto all'interno di directory contenenti CACHEDIR.TAG", "it"}, // en
+        {"Le format plain requiert que pg basebackup analyse l'archive.", "fr"},         // en
+        {"-o, --output-file=FICHEIRO escreve a saída no ficheiro especificado", "pt"},   // gl
+        {"impossibile creare la directory temporanea usando il modello \" \"", "it"},    // en
+        {"Marcador fictício end-of-siblings detectado no desvio x na secção", "pt"},     // en
         // Prose of a few words, an option with an optional part.
-        {"--minor-image-version Imposta il numero di revisione dell'eseguibile", "it"},                 // en
-        {"--[disable-]no-isolation L'image autorise l'isolation mais n'isole pas l'image", "fr"},       // en
-        // "à" is French as much as Portuguese.
+        {"--minor-image-version Imposta il numero di revisione dell'eseguibile", "it"},           // en
+        {"--[disable-]no-isolation L'image autorise l'isolation mais n'isole pas l'image", "fr"}, // en
+        // "à" is French as much as Portuguese: counted for Portuguese alone, it outweighed the rest.
         {"Impossible de trouver de paquet « » correspondant à la version « »", "fr"},
         // English that the common words of the others once outweighed.
-        {": TLS definition in B section A mismatches non-TLS reference in B", "en"},                    // it
+        {": TLS definition in B section A mismatches non-TLS reference in B", "en"}, // it
     };
     for (const Sample &sample : cases)
         EXPECT_EQ(identified(QString::fromUtf8(sample.text)).toStdString(), sample.code) << sample.text;

@@ -137,8 +137,7 @@ const std::array<CommonWords, 5> &commonWords() {
              "le ha me si sin sobre este ya entre cuando todo esta ser son dos también fue había muy "
              "hasta desde está les puede debe")
              .split(u' '),
-         QStringLiteral("ción ciones dad dades").split(u' '),
-         QStringLiteral("ñ")},
+         QStringLiteral("ción ciones dad dades").split(u' '), QStringLiteral("ñ")},
         {QStringLiteral("pt"),
          QStringLiteral(
              "de a o que e do da em um para é com não uma os no se na por mais as dos como mas foi ao ele "
@@ -216,8 +215,9 @@ QStringList wordsOf(const QString &text) {
 
 bool marks(const CommonWords &language, const QString &word) {
     return language.words.contains(word) ||
-           std::any_of(language.endings.cbegin(), language.endings.cend(),
-                       [&](const QString &ending) { return word.size() > ending.size() && word.endsWith(ending); }) ||
+           std::any_of(
+               language.endings.cbegin(), language.endings.cend(),
+               [&](const QString &ending) { return word.size() > ending.size() && word.endsWith(ending); }) ||
            std::any_of(word.cbegin(), word.cend(), [&](QChar c) { return language.letters.contains(c); });
 }
 
