@@ -273,8 +273,8 @@ QString reliableAnswer(const QString &text) {
     return certain.code.isEmpty() || !certain.reliable ? LanguageIdentifier::undetermined : certain.code;
 }
 
-// Letters that none of those languages writes: the sentence is in another one, however many of
-// their common words it shares (Swedish "i", "en", "per").
+// Letters that none of English, Spanish, Portuguese, French and Italian writes: the sentence is in
+// another language, however many of their common words it shares (Swedish "i", "en", "per").
 bool hasForeignLetters(const QString &text) {
     static const QString kForeign = QStringLiteral("åäöøæßşţțăığőűłśźżńćęąčřšžůýěťďňľĺŕ");
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return kForeign.contains(c.toLower()); });
