@@ -119,6 +119,53 @@ TEST(LanguageIdentification, SentencesTheDetectorMixesUp) {
         EXPECT_EQ(identified(QString::fromUtf8(sample.text)).toStdString(), sample.code) << sample.text;
 }
 
+// Sentences of program messages the detector takes for English, Galician or Catalan (answer before
+// in the comment), whose common words decide once a word that several of the languages use counts
+// for each only a share, Galician may only be Spanish or Portuguese and Catalan Spanish, French or
+// Italian, elided words ("l'", "dell'") and endings ("-ção", "-eiro", "-bile") count too, and
+// options such as "--[disable-]no-isolation" are not prose.
+TEST(LanguageIdentification, SentencesOfMessagesTheDetectorMixesUp) {
+    const Sample cases[] = {
+        // Shared words.
+        {"--no-ensure-shutdown non corregge automaticamente l'arresto non pulito", "it"},           // en
+        {"ignorer les points de distribution de liste de révocations de certificat en HTTP", "fr"}, // en
+        {"Limpiar archivos innecesarios y optimiza el repositorio local", "es"},                    // en
+        // Galician and Catalan.
+        {"cancelando la sentencia debido a un conflicto con la recuperación", "es"},  // gl
+        {"o ficheiro ' ' está corrompido - número de parte de arquivo errado", "pt"}, // gl
+        {"Número máximo de caracteres para esta entrada. Zero se sem limite", "pt"},  // gl
+        {"-mevexlig=[128|256|512] codifica instrucciones EVEX escalares con longitud vectorial específica",
+         "es"}, // ca
+        // Elided words and endings.
+        {"Esclude tutto quanto all'interno di directory contenenti CACHEDIR.TAG", "it"}, // en
+        {"Le format plain requiert que pg basebackup analyse l'archive.", "fr"},         // en
+        {"-o, --output-file=FICHEIRO escreve a saída no ficheiro especificado", "pt"},   // gl
+        {"impossibile creare la directory temporanea usando il modello \" \"", "it"},    // en
+        {"Marcador fictício end-of-siblings detectado no desvio x na secção", "pt"},     // en
+        // Prose of a few words, an option with an optional part.
+        {"--minor-image-version Imposta il numero di revisione dell'eseguibile", "it"},           // en
+        {"--[disable-]no-isolation L'image autorise l'isolation mais n'isole pas l'image", "fr"}, // en
+        // "à" is French as much as Portuguese: counted for Portuguese alone, it outweighed the rest.
+        {"Impossible de trouver de paquet « » correspondant à la version « »", "fr"},
+        // English that the common words of the others once outweighed.
+        {": TLS definition in B section A mismatches non-TLS reference in B", "en"}, // it
+    };
+    for (const Sample &sample : cases)
+        EXPECT_EQ(identified(QString::fromUtf8(sample.text)).toStdString(), sample.code) << sample.text;
+}
+
+// Text the vote must not name: a sentence with letters none of the five languages writes shares
+// "i", "en" or "per" with them, and an option's letters are not words ("-me500" is not "me").
+TEST(LanguageIdentification, CommonWordsOfOtherTextAreNotCounted) {
+    const Sample cases[] = {
+        {"DROP INDEX CONCURRENTLY måste vara första operationen i transaktion", "it"},
+        {"SET TRANSACTION ISOLATION LEVEL får inte anropas i en undertransaktion", "fr"},
+        {"-me500, -me500x2 generate code for Motorola e500 core complex", "es"},
+    };
+    for (const Sample &sample : cases)
+        EXPECT_NE(identified(QString::fromUtf8(sample.text)).toStdString(), sample.code) << sample.text;
+}
+
 // Japanese is written with kana: text of Han characters alone is never taken for Japanese, whatever
 // the detector guesses (it takes these Chinese words for Japanese, the first two reliably).
 TEST(LanguageIdentification, HanCharactersAloneAreNeverJapanese) {

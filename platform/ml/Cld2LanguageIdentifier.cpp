@@ -3,6 +3,7 @@
 #include "DispatchQueue.h"
 #include "LanguageDetection.h"
 
+#include <QMap>
 #include <QStringList>
 
 #include <algorithm>
@@ -74,8 +75,10 @@ bool isNotProse(QStringView token) {
     if (token.size() < 2)
         return false;
     const auto isWordChar = [](QChar c) { return c.isLetterOrNumber(); };
+    // "[" opens an optional part of an option's name ("--[no-]keep-index").
+    const auto startsName = [&](QChar c) { return isWordChar(c) || c == u'['; };
     if ((token[0] == u'-' || token[0] == u'+') &&
-        (isWordChar(token[1]) || (token.size() > 2 && token[1] == token[0] && isWordChar(token[2]))))
+        (startsName(token[1]) || (token.size() > 2 && token[1] == token[0] && startsName(token[2]))))
         return true;
     bool letter = false;
     bool digit = false;
@@ -109,74 +112,157 @@ QString prose(const QString &text) {
 }
 
 // The most frequent words of the languages the detector most often mixes up in a sentence of
-// everyday or technical text. A word may belong to several languages.
-struct FunctionWords {
+// everyday or technical text, with the elided articles and prepositions ("l'", "dell'") and the
+// endings and letters that only one or two of them use. A word may belong to several languages.
+struct CommonWords {
     QString code;
     QStringList words;
+    QStringList endings;
+    QString letters;
 };
 
-const std::array<FunctionWords, 5> &functionWords() {
-    static const std::array<FunctionWords, 5> lists{{
+const std::array<CommonWords, 5> &commonWords() {
+    static const std::array<CommonWords, 5> lists{{
         {QStringLiteral("en"),
          QStringLiteral(
              "the of and to a in is it that for on with as was are be by this not or from at an have "
              "has can will you your if which but all no one do does there their they we been into would "
              "should may must")
-             .split(u' ')},
+             .split(u' '),
+         QStringLiteral("tion tions").split(u' '),
+         {}},
         {QStringLiteral("es"),
          QStringLiteral(
              "de la que el en y a los se del las un por con no una su para es al lo como más o pero sus "
              "le ha me si sin sobre este ya entre cuando todo esta ser son dos también fue había muy "
              "hasta desde está les puede debe")
-             .split(u' ')},
+             .split(u' '),
+         QStringLiteral("ción ciones dad dades").split(u' '), QStringLiteral("ñ")},
         {QStringLiteral("pt"),
          QStringLiteral(
              "de a o que e do da em um para é com não uma os no se na por mais as dos como mas foi ao ele "
              "das tem à seu sua ou ser quando muito há nos já está também pelo pela até isso ela entre "
-             "era depois sem mesmo aos ter seus quem nas pode deve")
-             .split(u' ')},
+             "era depois sem mesmo aos ter seus quem nas pode deve este esta")
+             .split(u' '),
+         QStringLiteral("ção ções eiro eiros eira eiras dade dades vel veis").split(u' '),
+         QStringLiteral("ãõ")},
         {QStringLiteral("fr"),
          QStringLiteral(
              "de la le et les des en un du une que est pour qui dans par plus pas au sur ne se ce il sont "
-             "avec ou son mais elle a aux été cette être ont sa leur ses peut doit tout nous vous on")
-             .split(u' ')},
+             "avec ou son mais elle a à aux été cette être ont sa leur ses peut doit tout nous vous on "
+             "l' d' qu' n' s' c'")
+             .split(u' '),
+         QStringLiteral("tion tions eur eurs ée ées").split(u' '),
+         {}},
         {QStringLiteral("it"),
          QStringLiteral(
              "di e il la che in a per un è del non una da sono le si con i al della lo dei nel gli alla "
-             "più ma come anche se questo questa delle o ha ci può deve essere stato dalla nella degli")
-             .split(u' ')},
+             "più ma come anche se questo questa delle o ha ci può deve essere stato dalla nella degli "
+             "l' dell' all' nell' dall' sull' un'")
+             .split(u' '),
+         QStringLiteral("zione zioni bile bili tà").split(u' '),
+         {}},
     }};
     return lists;
 }
 
-// The language whose common words a sentence uses most: at least three of them and more than of
-// any other language's; empty when no language stands out.
-QString byFunctionWords(const QString &text) {
-    QStringList words;
+// The words of a text in lower case; an elided word keeps its apostrophe ("l'", "dell'"). Names are
+// left out: a capitalised word within a sentence, and the one or two words between two such ("La
+// Casa de los Abuelos" in an English sentence, "PARA" as a keyword in a Portuguese one).
+QStringList wordsOf(const QString &text) {
+    struct Word {
+        QString text;
+        bool named;
+    };
+    QList<Word> words;
     QString word;
-    for (const QChar c : text.toLower() + u' ') {
+    bool sentenceStart = true;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const QChar c = i < text.size() ? text[i] : QChar(u' ');
         if (c.isLetter()) {
             word.append(c);
-        } else if (!word.isEmpty()) {
-            words.append(word);
+            continue;
+        }
+        if (!word.isEmpty()) {
+            if ((c == u'\'' || c == u'’') && i + 1 < text.size() && text[i + 1].isLetter())
+                word.append(u'\'');
+            words.append({word.toLower(), word[0].isUpper() && !sentenceStart});
             word.clear();
+            sentenceStart = false;
+        }
+        if (QStringView(u".!?:;").contains(c))
+            sentenceStart = true;
+    }
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (!words[i].named)
+            continue;
+        for (qsizetype gap = 1; gap <= 2 && i + gap + 1 < words.size(); ++gap) {
+            if (words[i + gap + 1].named) {
+                for (qsizetype k = i + 1; k <= i + gap; ++k)
+                    words[k].named = true;
+                break;
+            }
+            if (words[i + gap].named)
+                break;
         }
     }
+    QStringList kept;
+    for (const Word &w : words)
+        if (!w.named)
+            kept.append(w.text);
+    return kept;
+}
+
+bool marks(const CommonWords &language, const QString &word) {
+    return language.words.contains(word) ||
+           std::any_of(
+               language.endings.cbegin(), language.endings.cend(),
+               [&](const QString &ending) { return word.size() > ending.size() && word.endsWith(ending); }) ||
+           std::any_of(word.cbegin(), word.cend(), [&](QChar c) { return language.letters.contains(c); });
+}
+
+// Evidence is counted in sixtieths of a word, so that the shares of a word used by two, three, four
+// or five of the languages add up exactly.
+constexpr int kWord = 60;
+
+// How much of a sentence's common words, endings and letters belong to each of the languages (in
+// the order of commonWords()). A word shared by several of them counts for each a share.
+std::array<int, 5> evidenceOf(const QString &text) {
+    std::array<int, 5> evidence{};
+    const auto &languages = commonWords();
+    for (const QString &word : wordsOf(text)) {
+        std::array<bool, 5> marked{};
+        int count = 0;
+        for (std::size_t i = 0; i < languages.size(); ++i) {
+            marked[i] = marks(languages[i], word);
+            count += marked[i];
+        }
+        for (std::size_t i = 0; i < languages.size(); ++i)
+            if (marked[i])
+                evidence[i] += kWord / count;
+    }
+    return evidence;
+}
+
+// The language among `candidates` with the most evidence, at least `minimum` and more than any
+// other's; empty when none stands out.
+QString leader(const std::array<int, 5> &evidence, const QStringList &candidates, int minimum) {
     QString best;
-    qsizetype bestCount = 0;
-    qsizetype secondCount = 0;
-    for (const FunctionWords &language : functionWords()) {
-        const auto count = std::count_if(words.cbegin(), words.cend(),
-                                         [&](const QString &w) { return language.words.contains(w); });
-        if (count > bestCount) {
-            secondCount = bestCount;
-            bestCount = count;
-            best = language.code;
-        } else if (count > secondCount) {
-            secondCount = count;
+    int bestEvidence = 0;
+    int secondEvidence = 0;
+    const auto &languages = commonWords();
+    for (std::size_t i = 0; i < languages.size(); ++i) {
+        if (!candidates.contains(languages[i].code))
+            continue;
+        if (evidence[i] > bestEvidence) {
+            secondEvidence = bestEvidence;
+            bestEvidence = evidence[i];
+            best = languages[i].code;
+        } else if (evidence[i] > secondEvidence) {
+            secondEvidence = evidence[i];
         }
     }
-    return bestCount >= 3 && bestCount > secondCount ? best : QString();
+    return bestEvidence >= minimum && bestEvidence > secondEvidence ? best : QString();
 }
 
 const QStringList kQuestioned{QStringLiteral("en"), LanguageIdentifier::undetermined, QStringLiteral("gl"),
@@ -187,18 +273,44 @@ QString reliableAnswer(const QString &text) {
     return certain.code.isEmpty() || !certain.reliable ? LanguageIdentifier::undetermined : certain.code;
 }
 
+// Letters that none of English, Spanish, Portuguese, French and Italian writes: the sentence is in
+// another language, however many of their common words it shares (Swedish "i", "en", "per").
+bool hasForeignLetters(const QString &text) {
+    static const QString kForeign = QStringLiteral("åäöøæßşţțăığőűłśźżńćęąčřšžůýěťďňľĺŕ");
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return kForeign.contains(c.toLower()); });
+}
+
+// The evidence a vote needs. Galician can only be Spanish or Portuguese here, Catalan Spanish,
+// French or Italian: any lead among those decides. To overturn English, another language needs
+// more evidence than English and a word's worth. Where the detector names nothing, the vote also
+// sees the sentences of the many other languages it could not place, and Dutch or Norwegian share
+// "in", "for" and "is" with English: more is needed.
+constexpr int kEvidenceAgainstEnglish = kWord;
+constexpr int kEvidenceWithoutAnswer = kWord * 3 / 2;
+
 // The detector takes many sentences of Spanish, Portuguese, Italian and French for English,
 // Galician or Catalan, or trusts no answer, where their common words leave no doubt. Its answer is
-// questioned only then, and only when its best guess is one of these languages.
-QString sentenceAnswer(const QString &text) {
+// questioned only then, and only when its best guess is one of these languages. The words are
+// counted in `proseOnly`: options and identifiers hold stray letters ("-me500" is not "me").
+QString sentenceAnswer(const QString &text, const QString &proseOnly) {
     const QString code = reliableAnswer(text);
-    static const QStringList kRelated{QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("pt"),
-                                      QStringLiteral("fr"), QStringLiteral("it"), QStringLiteral("gl"),
-                                      QStringLiteral("ca")};
-    if (!kQuestioned.contains(code) || hasLettersBeyondLatin(text) ||
-        !kRelated.contains(LanguageDetection::detect(text, LanguageDetection::Effort::BestGuess).code))
+    if (!kQuestioned.contains(code) || hasLettersBeyondLatin(text) || hasForeignLetters(text))
         return code;
-    const QString voted = byFunctionWords(text);
+    const QString guess = LanguageDetection::detect(text, LanguageDetection::Effort::BestGuess).code;
+    static const QStringList kFive{QStringLiteral("en"), QStringLiteral("es"), QStringLiteral("pt"),
+                                   QStringLiteral("fr"), QStringLiteral("it")};
+    static const QMap<QString, QStringList> kNeighbours{
+        {QStringLiteral("gl"), {QStringLiteral("es"), QStringLiteral("pt")}},
+        {QStringLiteral("ca"), {QStringLiteral("es"), QStringLiteral("fr"), QStringLiteral("it")}},
+    };
+    if (!kFive.contains(guess) && !kNeighbours.contains(guess))
+        return code;
+    const std::array<int, 5> evidence = evidenceOf(proseOnly);
+    QString voted;
+    if (kNeighbours.contains(guess))
+        voted = leader(evidence, kNeighbours.value(guess), 0);
+    if (voted.isEmpty())
+        voted = leader(evidence, kFive, code == u"en" ? kEvidenceAgainstEnglish : kEvidenceWithoutAnswer);
     return voted.isEmpty() ? code : voted;
 }
 
@@ -216,11 +328,11 @@ QString answered(const QString &text) {
             return trusted;
         const QString proseOnly = prose(text);
         if (wordCount(proseOnly) > kShortTextWords) {
-            const QString code = sentenceAnswer(proseOnly);
+            const QString code = sentenceAnswer(proseOnly, proseOnly);
             if (code != LanguageIdentifier::undetermined)
                 return code;
         }
-        return sentenceAnswer(text);
+        return sentenceAnswer(text, proseOnly);
     }
     const DetectedLanguage certain = LanguageDetection::detect(text, LanguageDetection::Effort::Certain);
     if (certain.code.isEmpty() || !certain.reliable || certain.score < kMinScore)
