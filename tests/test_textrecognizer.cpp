@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -351,6 +352,58 @@ TEST(TextRecognizer, APictureReadsTheSameWhileThePoolIsStillLoading) {
     ASSERT_TRUE(early.text && later.text);
     EXPECT_EQ(lines(*early.text).toStdString(), lines(*later.text).toStdString());
     EXPECT_EQ(lineFrames(*early.text), lineFrames(*later.text));
+}
+
+// A large bold heading over lines of small print, two of which end in faint grey links: the
+// heading's ink is so much of the page that one threshold for all of it falls below the links.
+QImage headingOverFaintLinks() {
+    QImage page(640, 480, QImage::Format_RGB32);
+    page.fill(qRgb(225, 225, 225));
+    QPainter painter(&page);
+    QFont heading(QStringLiteral("DejaVu Serif"));
+    heading.setPixelSize(90);
+    heading.setBold(true);
+    painter.setFont(heading);
+    painter.setPen(QColor(20, 20, 20));
+    painter.drawText(QPointF(40, 20 + QFontMetricsF(heading).ascent()), QStringLiteral("for Debian"));
+    QFont text(QStringLiteral("DejaVu Serif"));
+    text.setPixelSize(16);
+    QFont link(QStringLiteral("DejaVu Sans Mono"));
+    link.setPixelSize(16);
+    const QList<std::pair<QString, QString>> lines{
+        {QStringLiteral("exists on and for a Debian system"), {}},
+        {QStringLiteral("release: see "), QStringLiteral("https://www.debian.org/releases/")},
+        {QStringLiteral("many aspects of system administration through shell"), {}},
+        {QStringLiteral("tips, and other information are provided"), {}},
+        {QStringLiteral("or at "), QStringLiteral("https://www.debian.org/doc/user-manuals")}};
+    double y = 20 + QFontMetricsF(heading).height() + 20;
+    for (const auto &[words, faint] : lines) {
+        y += QFontMetricsF(text).lineSpacing() * 1.6;
+        painter.setFont(text);
+        painter.setPen(QColor(40, 40, 40));
+        painter.drawText(QPointF(60, y), words);
+        painter.setFont(link);
+        painter.setPen(QColor(150, 150, 150));
+        painter.drawText(QPointF(60 + QFontMetricsF(text).horizontalAdvance(words), y), faint);
+    }
+    return page;
+}
+
+// Pools of every size read the faint links. (One engine reading the whole page lost both: the
+// heading took the page's threshold below them.)
+TEST(TextRecognizer, FaintWordsBesideAHeavyHeadingAreReadByPoolsOfEverySize) {
+    ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("DejaVu Serif")));
+    ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Mono")));
+    const QImage page = headingOverFaintLinks();
+    for (const int engines : {1, 2, 3, 4}) {
+        SCOPED_TRACE(engines);
+        TesseractTextRecognizer recognizer(QString(), engines);
+        const Completed read = recognize(recognizer, page);
+        ASSERT_TRUE(read.text);
+        const QString text = lines(*read.text);
+        EXPECT_EQ(text.count(QStringLiteral("www.debian.org")), 2) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("user-manuals"))) << text.toStdString();
+    }
 }
 
 TEST(TextRecognizer, CancellingStopsTheEngineAndDeliversNothing) {

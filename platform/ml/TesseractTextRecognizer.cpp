@@ -290,6 +290,14 @@ TesseractTextRecognizer::~TesseractTextRecognizer() {
     helpers.clear();
 }
 
+int TesseractTextRecognizer::bandCount() const {
+    // Fewer than three bands read worse than one engine reading the whole page does: a heading
+    // took a faint line's threshold down with it, and the line was dropped. Cut in four, a small
+    // pool reads just what the largest reads, in about the time it takes for the whole page.
+    const int count = int(engines.size());
+    return count >= 3 ? count : kMaxEngines;
+}
+
 int TesseractTextRecognizer::engineCount() const {
     return int(engines.size());
 }
@@ -359,13 +367,11 @@ TesseractTextRecognizer::Outcome TesseractTextRecognizer::recognize(const QImage
         pix = std::move(rotated);
     const QRect bounds = image.rect();
 
-    // As many bands as the pool has engines, however many have loaded: a band reads differently
-    // from the whole page, so cutting by the engines ready would make the first frames after
-    // start read otherwise than the same frames later. A band whose engine is still loading is
-    // read by this queue's engine after its own, so the first frames need not wait for all.
-    QList<BandCutter::Band> bands;
-    if (engines.size() > 1)
-        bands = BandCutter(int(engines.size())).cut(grayImage(pix.get()));
+    // The cut follows the pool's size, never how many engines have loaded: a band reads
+    // differently from the whole page, so cutting by the engines ready would make the first frames
+    // after start read otherwise than the same frames later. A band whose engine is still loading
+    // is read by this queue's engine after its own, so the first frames need not wait for all.
+    const QList<BandCutter::Band> bands = BandCutter(bandCount()).cut(grayImage(pix.get()));
     qCDebug(lcTextRecognizer, "prepared in %.1f ms of CPU, %d bands", threadCpuMs() - cpuStart,
             int(std::max<qsizetype>(1, bands.size())));
     if (bands.size() < 2)
@@ -383,15 +389,17 @@ TesseractTextRecognizer::Outcome TesseractTextRecognizer::recognize(const QImage
                              ? engine.read(pixes[band].get(), toPage(int(band)), bounds, stop)
                              : Outcome{std::nullopt, QStringLiteral("the image could not be converted")};
     };
-    // Band i (from 1) goes to engines[i] on its worker when it has loaded.
+    // Band i goes to engines[i % engines], each helper's on its worker when it has loaded.
     std::vector<size_t> helped;
-    std::vector<size_t> ownBands{0};
-    for (size_t band = 1; band < size_t(bands.size()); ++band)
-        (engines[band]->ready.load() ? helped : ownBands).push_back(band);
+    std::vector<size_t> ownBands;
+    for (size_t band = 0; band < size_t(bands.size()); ++band) {
+        const size_t engine = band % engines.size();
+        (engine > 0 && engines[engine]->ready.load() ? helped : ownBands).push_back(band);
+    }
     std::latch done(std::ptrdiff_t(helped.size()));
     for (const size_t band : helped)
-        helpers[band - 1]->async([&, band] {
-            readBand(*engines[band], band);
+        helpers[band % engines.size() - 1]->async([&, band] {
+            readBand(*engines[band % engines.size()], band);
             done.count_down();
         });
     for (const size_t band : ownBands)
