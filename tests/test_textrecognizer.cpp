@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <latch>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -389,12 +390,14 @@ QImage headingOverFaintLinks() {
     return page;
 }
 
-// Pools of every size read the faint links. (One engine reading the whole page lost both: the
-// heading took the page's threshold below them.)
+// Pools of every size read the faint links, and a pool of one or two reads just what the pool of
+// four reads. (One engine reading the whole page lost both links: the heading took the page's
+// threshold below them; two bands lost one.)
 TEST(TextRecognizer, FaintWordsBesideAHeavyHeadingAreReadByPoolsOfEverySize) {
     ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("DejaVu Serif")));
     ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Mono")));
     const QImage page = headingOverFaintLinks();
+    std::map<int, QString> texts;
     for (const int engines : {1, 2, 3, 4}) {
         SCOPED_TRACE(engines);
         TesseractTextRecognizer recognizer(QString(), engines);
@@ -403,7 +406,10 @@ TEST(TextRecognizer, FaintWordsBesideAHeavyHeadingAreReadByPoolsOfEverySize) {
         const QString text = lines(*read.text);
         EXPECT_EQ(text.count(QStringLiteral("www.debian.org")), 2) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("user-manuals"))) << text.toStdString();
+        texts[engines] = text;
     }
+    EXPECT_EQ(texts[1].toStdString(), texts[4].toStdString());
+    EXPECT_EQ(texts[2].toStdString(), texts[4].toStdString());
 }
 
 TEST(TextRecognizer, CancellingStopsTheEngineAndDeliversNothing) {
