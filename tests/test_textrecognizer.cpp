@@ -478,7 +478,8 @@ TEST(TextRecognizer, AFrameShowingWhatTheLastReadShowedIsNotReadAgain) {
     ASSERT_FALSE(page.isNull());
     RecognizerLog log;
     TesseractTextRecognizer recognizer(QString(), 1);
-    const auto reads = [&] { return log.count(QStringLiteral("reading ")); };
+    // A page read is prepared once, however many bands the engines then read.
+    const auto reads = [&] { return log.count(QStringLiteral("prepared in ")); };
 
     const Completed first = recognize(recognizer, page);
     ASSERT_TRUE(first.text);
@@ -670,7 +671,7 @@ TEST(TextRecognizer, ASmallPrintPageWithOneDigitChangedIsReadAgain) {
     const QImage changed = FrameFixtures::printedPage(changedLines, QStringLiteral("DejaVu Sans"), 6);
     RecognizerLog log;
     TesseractTextRecognizer recognizer(QString(), 1);
-    const auto reads = [&] { return log.count(QStringLiteral("reading ")); };
+    const auto reads = [&] { return log.count(QStringLiteral("prepared in ")); };
 
     const Completed first = recognize(recognizer, FrameFixtures::withNoise(page, 1));
     ASSERT_TRUE(first.text);
