@@ -412,6 +412,62 @@ TEST(TextRecognizer, FaintWordsBesideAHeavyHeadingAreReadByPoolsOfEverySize) {
     EXPECT_EQ(texts[2].toStdString(), texts[4].toStdString());
 }
 
+// A heavy heading, a faint grey line under it, and a page of ordinary lines: the band that holds
+// the heading finds its ink darker than the whole page does.
+QImage faintLineUnderAHeading() {
+    QImage page(640, 480, QImage::Format_RGB32);
+    page.fill(qRgb(225, 225, 225));
+    QPainter painter(&page);
+    QFont heading(QStringLiteral("DejaVu Sans"));
+    heading.setPixelSize(44);
+    heading.setBold(true);
+    QFont text(QStringLiteral("DejaVu Serif"));
+    text.setPixelSize(18);
+    const QFontMetricsF headingMetrics(heading), textMetrics(text);
+    painter.setFont(heading);
+    painter.setPen(QColor(20, 20, 20));
+    double y = 16 + headingMetrics.ascent();
+    painter.drawText(QPointF(30, y), QStringLiteral("Reporting a bug"));
+    painter.setFont(text);
+    painter.setPen(QColor(134, 134, 134));
+    y += headingMetrics.descent() + textMetrics.lineSpacing();
+    painter.drawText(QPointF(30, y), QStringLiteral("See the bug tracking system for the instructions."));
+    painter.setPen(QColor(40, 40, 40));
+    for (const char *line : {"If you have found a bug in the system, please read the",
+                             "instructions for reporting it. A copy of the instructions is",
+                             "shown on the web site and in the documentation package.",
+                             "You can use the reporting tool that will guide you through",
+                             "the steps, with some extra details about your system added",
+                             "to the message. It will also show you a list of bugs already",
+                             "reported to the package you are using, so that you can add",
+                             "additional information to an existing report instead.",
+                             "Expect to get an automatic acknowledgement of your report.",
+                             "It will also be given a tracking number and forwarded to",
+                             "the people who maintain the package in question."}) {
+        y += textMetrics.lineSpacing() * 1.25;
+        painter.drawText(QPointF(30, y), QString::fromLatin1(line));
+    }
+    return page;
+}
+
+// The faint line under the heading is read with the heading, as one engine reading the whole page
+// reads it. (The band's own threshold, darker than the page's, dropped the line.) A pool of three
+// cuts this page in three bands and is left out: it drops the heading instead.
+TEST(TextRecognizer, AFaintLineUnderAHeavyHeadingIsReadInItsBand) {
+    ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")));
+    ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("DejaVu Serif")));
+    const QImage page = faintLineUnderAHeading();
+    for (const int engines : {1, 2, 4}) {
+        SCOPED_TRACE(engines);
+        TesseractTextRecognizer recognizer(QString(), engines);
+        const Completed read = recognize(recognizer, page);
+        ASSERT_TRUE(read.text);
+        const QString text = lines(*read.text);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Reporting a bug\nSee the bug tracking system")))
+            << text.toStdString();
+    }
+}
+
 TEST(TextRecognizer, CancellingStopsTheEngineAndDeliversNothing) {
     const QImage page = longPage();
     for (const bool destroy : {false, true}) {
