@@ -355,6 +355,14 @@ TEST(TextRecognizer, APictureReadsTheSameWhileThePoolIsStillLoading) {
     EXPECT_EQ(lineFrames(*early.text), lineFrames(*later.text));
 }
 
+// What a pool of `engines` reads on the page, line by line.
+QString readByPool(int engines, const QImage &page) {
+    TesseractTextRecognizer recognizer(QString(), engines);
+    const Completed read = recognize(recognizer, page);
+    EXPECT_TRUE(read.text) << read.error.value_or(QString()).toStdString();
+    return read.text ? lines(*read.text) : QString();
+}
+
 // A large bold heading over lines of small print, two of which end in faint grey links: the
 // heading's ink is so much of the page that one threshold for all of it falls below the links.
 QImage headingOverFaintLinks() {
@@ -400,10 +408,7 @@ TEST(TextRecognizer, FaintWordsBesideAHeavyHeadingAreReadByPoolsOfEverySize) {
     std::map<int, QString> texts;
     for (const int engines : {1, 2, 3, 4}) {
         SCOPED_TRACE(engines);
-        TesseractTextRecognizer recognizer(QString(), engines);
-        const Completed read = recognize(recognizer, page);
-        ASSERT_TRUE(read.text);
-        const QString text = lines(*read.text);
+        const QString text = readByPool(engines, page);
         EXPECT_EQ(text.count(QStringLiteral("www.debian.org")), 2) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("user-manuals"))) << text.toStdString();
         texts[engines] = text;
@@ -459,12 +464,60 @@ TEST(TextRecognizer, AFaintLineUnderAHeavyHeadingIsReadInItsBand) {
     const QImage page = faintLineUnderAHeading();
     for (const int engines : {1, 2, 4}) {
         SCOPED_TRACE(engines);
-        TesseractTextRecognizer recognizer(QString(), engines);
-        const Completed read = recognize(recognizer, page);
-        ASSERT_TRUE(read.text);
-        const QString text = lines(*read.text);
+        const QString text = readByPool(engines, page);
         EXPECT_TRUE(text.startsWith(QStringLiteral("Reporting a bug\nSee the bug tracking system")))
             << text.toStdString();
+    }
+}
+
+// A short bold heading printed `gap` pixels above a page of small print.
+QImage headingCloseAboveALine(int headingPixels, int gap) {
+    QImage page(640, 480, QImage::Format_RGB32);
+    page.fill(qRgb(225, 225, 225));
+    QPainter painter(&page);
+    painter.setPen(QColor(30, 30, 30));
+    QFont heading(QStringLiteral("DejaVu Sans"));
+    heading.setPixelSize(headingPixels);
+    heading.setBold(true);
+    QFont text(QStringLiteral("DejaVu Serif"));
+    text.setPixelSize(17);
+    const QFontMetricsF headingMetrics(heading), textMetrics(text);
+    painter.setFont(heading);
+    double y = 30 + headingMetrics.ascent();
+    painter.drawText(QPointF(40, y), QStringLiteral("Tipp"));
+    painter.setFont(text);
+    y += headingMetrics.descent() + gap + textMetrics.ascent();
+    for (const char *line : {"Package dependencies that a task metapackage pulls in may",
+                             "not follow the latest version transitions in the archive. In",
+                             "that case you may need to choose the packages as follows:",
+                             "Start the package manager with the option to upgrade.",
+                             "Choose the tasks entry and press the enter key to open it.",
+                             "Choose the desktop entry and press the enter key again.",
+                             "Choose the metapackage and press the enter key once more.",
+                             "Choose the dependencies and press m to mark them manual.",
+                             "Choose the recommendations and press m to mark them too.",
+                             "Choose the metapackage again and press the minus key."}) {
+        painter.drawText(QPointF(40, y), QString::fromLatin1(line));
+        y += textMetrics.lineSpacing() * 1.3;
+    }
+    return page;
+}
+
+// A heading a pixel or two above the next line is read as its own line, and the line whole, by
+// pools of every size. (One engine reading the whole page took the two for one line and read
+// "Ti" and "RERD dependencies ...".)
+TEST(TextRecognizer, AHeadingCloseAboveALineIsReadApartFromIt) {
+    ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")));
+    ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("DejaVu Serif")));
+    for (const auto &[headingPixels, gap] : {std::pair{16, 1}, std::pair{20, 2}}) {
+        const QImage page = headingCloseAboveALine(headingPixels, gap);
+        for (const int engines : {1, 2, 3, 4}) {
+            SCOPED_TRACE(testing::Message() << headingPixels << " px heading, " << gap << " px above, "
+                                            << engines << " engines");
+            const QString text = readByPool(engines, page);
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Tipp\nPackage dependencies that")))
+                << text.toStdString();
+        }
     }
 }
 
