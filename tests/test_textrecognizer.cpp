@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <latch>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -353,6 +355,172 @@ TEST(TextRecognizer, APictureReadsTheSameWhileThePoolIsStillLoading) {
     EXPECT_EQ(lineFrames(*early.text), lineFrames(*later.text));
 }
 
+// What a pool of `engines` reads on the page, line by line.
+QString readByPool(int engines, const QImage &page) {
+    TesseractTextRecognizer recognizer(QString(), engines);
+    const Completed read = recognize(recognizer, page);
+    EXPECT_TRUE(read.text) << read.error.value_or(QString()).toStdString();
+    return read.text ? lines(*read.text) : QString();
+}
+
+// A large bold heading over lines of small print, two of which end in faint grey links: the
+// heading's ink is so much of the page that one threshold for all of it falls below the links.
+QImage headingOverFaintLinks() {
+    QImage page(640, 480, QImage::Format_RGB32);
+    page.fill(qRgb(225, 225, 225));
+    QPainter painter(&page);
+    QFont heading(QStringLiteral("DejaVu Serif"));
+    heading.setPixelSize(90);
+    heading.setBold(true);
+    painter.setFont(heading);
+    painter.setPen(QColor(20, 20, 20));
+    painter.drawText(QPointF(40, 20 + QFontMetricsF(heading).ascent()), QStringLiteral("for Debian"));
+    QFont text(QStringLiteral("DejaVu Serif"));
+    text.setPixelSize(16);
+    QFont link(QStringLiteral("DejaVu Sans Mono"));
+    link.setPixelSize(16);
+    const QList<std::pair<QString, QString>> lines{
+        {QStringLiteral("exists on and for a Debian system"), {}},
+        {QStringLiteral("release: see "), QStringLiteral("https://www.debian.org/releases/")},
+        {QStringLiteral("many aspects of system administration through shell"), {}},
+        {QStringLiteral("tips, and other information are provided"), {}},
+        {QStringLiteral("or at "), QStringLiteral("https://www.debian.org/doc/user-manuals")}};
+    double y = 20 + QFontMetricsF(heading).height() + 20;
+    for (const auto &[words, faint] : lines) {
+        y += QFontMetricsF(text).lineSpacing() * 1.6;
+        painter.setFont(text);
+        painter.setPen(QColor(40, 40, 40));
+        painter.drawText(QPointF(60, y), words);
+        painter.setFont(link);
+        painter.setPen(QColor(150, 150, 150));
+        painter.drawText(QPointF(60 + QFontMetricsF(text).horizontalAdvance(words), y), faint);
+    }
+    return page;
+}
+
+// Pools of every size read the faint links, and a pool of one or two reads just what the pool of
+// four reads. (One engine reading the whole page lost both links: the heading took the page's
+// threshold below them; two bands lost one.)
+TEST(TextRecognizer, FaintWordsBesideAHeavyHeadingAreReadByPoolsOfEverySize) {
+    ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("DejaVu Serif")));
+    ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Mono")));
+    const QImage page = headingOverFaintLinks();
+    std::map<int, QString> texts;
+    for (const int engines : {1, 2, 3, 4}) {
+        SCOPED_TRACE(engines);
+        const QString text = readByPool(engines, page);
+        EXPECT_EQ(text.count(QStringLiteral("www.debian.org")), 2) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("user-manuals"))) << text.toStdString();
+        texts[engines] = text;
+    }
+    EXPECT_EQ(texts[1].toStdString(), texts[4].toStdString());
+    EXPECT_EQ(texts[2].toStdString(), texts[4].toStdString());
+}
+
+// A heavy heading, a faint grey line under it, and a page of ordinary lines: the band that holds
+// the heading finds its ink darker than the whole page does.
+QImage faintLineUnderAHeading() {
+    QImage page(640, 480, QImage::Format_RGB32);
+    page.fill(qRgb(225, 225, 225));
+    QPainter painter(&page);
+    QFont heading(QStringLiteral("DejaVu Sans"));
+    heading.setPixelSize(44);
+    heading.setBold(true);
+    QFont text(QStringLiteral("DejaVu Serif"));
+    text.setPixelSize(18);
+    const QFontMetricsF headingMetrics(heading), textMetrics(text);
+    painter.setFont(heading);
+    painter.setPen(QColor(20, 20, 20));
+    double y = 16 + headingMetrics.ascent();
+    painter.drawText(QPointF(30, y), QStringLiteral("Reporting a bug"));
+    painter.setFont(text);
+    painter.setPen(QColor(134, 134, 134));
+    y += headingMetrics.descent() + textMetrics.lineSpacing();
+    painter.drawText(QPointF(30, y), QStringLiteral("See the bug tracking system for the instructions."));
+    painter.setPen(QColor(40, 40, 40));
+    for (const char *line : {"If you have found a bug in the system, please read the",
+                             "instructions for reporting it. A copy of the instructions is",
+                             "shown on the web site and in the documentation package.",
+                             "You can use the reporting tool that will guide you through",
+                             "the steps, with some extra details about your system added",
+                             "to the message. It will also show you a list of bugs already",
+                             "reported to the package you are using, so that you can add",
+                             "additional information to an existing report instead.",
+                             "Expect to get an automatic acknowledgement of your report.",
+                             "It will also be given a tracking number and forwarded to",
+                             "the people who maintain the package in question."}) {
+        y += textMetrics.lineSpacing() * 1.25;
+        painter.drawText(QPointF(30, y), QString::fromLatin1(line));
+    }
+    return page;
+}
+
+// The faint line under the heading is read with the heading, as one engine reading the whole page
+// reads it. (The band's own threshold, darker than the page's, dropped the line.) A pool of three
+// cuts this page in three bands and is left out: it drops the heading instead.
+TEST(TextRecognizer, AFaintLineUnderAHeavyHeadingIsReadInItsBand) {
+    ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")));
+    ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("DejaVu Serif")));
+    const QImage page = faintLineUnderAHeading();
+    for (const int engines : {1, 2, 4}) {
+        SCOPED_TRACE(engines);
+        const QString text = readByPool(engines, page);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Reporting a bug\nSee the bug tracking system")))
+            << text.toStdString();
+    }
+}
+
+// A short bold heading printed `gap` pixels above a page of small print.
+QImage headingCloseAboveALine(int headingPixels, int gap) {
+    QImage page(640, 480, QImage::Format_RGB32);
+    page.fill(qRgb(225, 225, 225));
+    QPainter painter(&page);
+    painter.setPen(QColor(30, 30, 30));
+    QFont heading(QStringLiteral("DejaVu Sans"));
+    heading.setPixelSize(headingPixels);
+    heading.setBold(true);
+    QFont text(QStringLiteral("DejaVu Serif"));
+    text.setPixelSize(17);
+    const QFontMetricsF headingMetrics(heading), textMetrics(text);
+    painter.setFont(heading);
+    double y = 30 + headingMetrics.ascent();
+    painter.drawText(QPointF(40, y), QStringLiteral("Tipp"));
+    painter.setFont(text);
+    y += headingMetrics.descent() + gap + textMetrics.ascent();
+    for (const char *line : {"Package dependencies that a task metapackage pulls in may",
+                             "not follow the latest version transitions in the archive. In",
+                             "that case you may need to choose the packages as follows:",
+                             "Start the package manager with the option to upgrade.",
+                             "Choose the tasks entry and press the enter key to open it.",
+                             "Choose the desktop entry and press the enter key again.",
+                             "Choose the metapackage and press the enter key once more.",
+                             "Choose the dependencies and press m to mark them manual.",
+                             "Choose the recommendations and press m to mark them too.",
+                             "Choose the metapackage again and press the minus key."}) {
+        painter.drawText(QPointF(40, y), QString::fromLatin1(line));
+        y += textMetrics.lineSpacing() * 1.3;
+    }
+    return page;
+}
+
+// A heading a pixel or two above the next line is read as its own line, and the line whole, by
+// pools of every size. (One engine reading the whole page took the two for one line and read
+// "Ti" and "RERD dependencies ...".)
+TEST(TextRecognizer, AHeadingCloseAboveALineIsReadApartFromIt) {
+    ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")));
+    ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("DejaVu Serif")));
+    for (const auto &[headingPixels, gap] : {std::pair{16, 1}, std::pair{20, 2}}) {
+        const QImage page = headingCloseAboveALine(headingPixels, gap);
+        for (const int engines : {1, 2, 3, 4}) {
+            SCOPED_TRACE(testing::Message() << headingPixels << " px heading, " << gap << " px above, "
+                                            << engines << " engines");
+            const QString text = readByPool(engines, page);
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Tipp\nPackage dependencies that")))
+                << text.toStdString();
+        }
+    }
+}
+
 TEST(TextRecognizer, CancellingStopsTheEngineAndDeliversNothing) {
     const QImage page = longPage();
     for (const bool destroy : {false, true}) {
@@ -419,7 +587,8 @@ TEST(TextRecognizer, AFrameShowingWhatTheLastReadShowedIsNotReadAgain) {
     ASSERT_FALSE(page.isNull());
     RecognizerLog log;
     TesseractTextRecognizer recognizer(QString(), 1);
-    const auto reads = [&] { return log.count(QStringLiteral("reading ")); };
+    // A page read is prepared once, however many bands the engines then read.
+    const auto reads = [&] { return log.count(QStringLiteral("prepared in ")); };
 
     const Completed first = recognize(recognizer, page);
     ASSERT_TRUE(first.text);
@@ -611,7 +780,7 @@ TEST(TextRecognizer, ASmallPrintPageWithOneDigitChangedIsReadAgain) {
     const QImage changed = FrameFixtures::printedPage(changedLines, QStringLiteral("DejaVu Sans"), 6);
     RecognizerLog log;
     TesseractTextRecognizer recognizer(QString(), 1);
-    const auto reads = [&] { return log.count(QStringLiteral("reading ")); };
+    const auto reads = [&] { return log.count(QStringLiteral("prepared in ")); };
 
     const Completed first = recognize(recognizer, FrameFixtures::withNoise(page, 1));
     ASSERT_TRUE(first.text);

@@ -17,11 +17,13 @@
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <latch>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,6 +100,62 @@ std::pair<PixPtr, QTransform> straightened(Pix *pix) {
     QTransform back;
     back.translate(centre.x(), centre.y()).rotate(-degrees).translate(-centre.x(), -centre.y());
     return {std::move(rotated), back};
+}
+
+// The threshold the engine would find for a grey picture, found as it finds it (Otsu's, over the
+// whole picture): a pixel at or below it is ink. None when ink is not clearly the smaller part.
+std::optional<int> engineThreshold(Pix *pix) {
+    std::array<int, 256> histogram{};
+    for (int y = 0; y < pixGetHeight(pix); ++y) {
+        const l_uint32 *line = pixGetData(pix) + std::ptrdiff_t(y) * pixGetWpl(pix);
+        for (int x = 0; x < pixGetWidth(pix); ++x)
+            ++histogram[GET_DATA_BYTE(line, x)];
+    }
+    int total = 0;
+    double sum = 0;
+    for (int level = 0; level < 256; ++level) {
+        total += histogram[size_t(level)];
+        sum += double(level) * histogram[size_t(level)];
+    }
+    // The level that best parts the darker pixels from the lighter, in the engine's own arithmetic.
+    int best = -1;
+    int bestBelow = 0;
+    double bestSpread = 0;
+    int below = 0;
+    double sumBelow = 0;
+    for (int level = 0; level < 255; ++level) {
+        below += histogram[size_t(level)];
+        sumBelow += level * double(histogram[size_t(level)]);
+        if (below == 0)
+            continue;
+        const int above = total - below;
+        if (above == 0)
+            break;
+        double spread = (sum - sumBelow) / above - sumBelow / below;
+        spread *= spread * below * above;
+        if (best < 0 || spread > bestSpread) {
+            bestSpread = spread;
+            best = level;
+            bestBelow = below;
+        }
+    }
+    if (best < 0 || bestBelow >= total * 0.25)
+        return std::nullopt;
+    return best;
+}
+
+// Ink (at or below the threshold) black, the rest white.
+PixPtr binarized(Pix *pix, int threshold) {
+    PixPtr binary(pixCreate(pixGetWidth(pix), pixGetHeight(pix), 8));
+    if (!binary)
+        return {};
+    for (int y = 0; y < pixGetHeight(pix); ++y) {
+        const l_uint32 *source = pixGetData(pix) + std::ptrdiff_t(y) * pixGetWpl(pix);
+        l_uint32 *target = pixGetData(binary.get()) + std::ptrdiff_t(y) * pixGetWpl(binary.get());
+        for (int x = 0; x < pixGetWidth(pix); ++x)
+            SET_DATA_BYTE(target, x, GET_DATA_BYTE(source, x) <= threshold ? 0 : 255);
+    }
+    return binary;
 }
 
 // Whole pixels, so that frames united from others contain them exactly.
@@ -179,8 +237,10 @@ public:
     // Loaded and usable; set by the engine's own worker, read by the queue that hands out bands.
     std::atomic<bool> ready{false};
 
-    // Reads one prepared page or band; frames go through toPage into the page's pixels.
-    TesseractTextRecognizer::Outcome read(Pix *pix, const QTransform &toPage, const QRect &bounds,
+    // Reads one prepared page or band; frames go through toPage into the page's pixels. A band
+    // comes with its page's threshold (see engineThreshold).
+    TesseractTextRecognizer::Outcome read(Pix *pix, std::optional<int> pageThreshold,
+                                          const QTransform &toPage, const QRect &bounds,
                                           const StopCheck &stop) {
         if (const std::optional<QString> error = load())
             return {std::nullopt, error};
@@ -197,7 +257,20 @@ public:
         };
         monitor.cancel_this = &watch;
 
-        api->SetImage(pix);
+        // A band's lines are found on ink no darker than its page's: a band holding a heavy heading
+        // has a darker threshold of its own, below a faint line under the heading that the page's
+        // keeps, and the line was dropped. The engine still reads the grey band; only its search
+        // for lines and words sees the ink found here.
+        PixPtr binary;
+        if (pageThreshold)
+            if (const std::optional<int> own = engineThreshold(pix); own && *own < *pageThreshold)
+                binary = binarized(pix, *pageThreshold);
+        if (binary) {
+            api->SetImage(binary.get());
+            api->SetInputImage(pixClone(pix));
+        } else {
+            api->SetImage(pix);
+        }
         api->SetSourceResolution(kSourceResolution);
         qCDebug(lcTextRecognizer, "reading %dx%d pixels", pixGetWidth(pix), pixGetHeight(pix));
         const double cpuStart = threadCpuMs();
@@ -290,6 +363,14 @@ TesseractTextRecognizer::~TesseractTextRecognizer() {
     helpers.clear();
 }
 
+int TesseractTextRecognizer::bandCount() const {
+    // Fewer than three bands read worse than one engine reading the whole page does: a heading
+    // took a faint line's threshold down with it, and the line was dropped. Cut in four, a small
+    // pool reads just what the largest reads, in about the time it takes for the whole page.
+    const int count = int(engines.size());
+    return count >= 3 ? count : kMaxEngines;
+}
+
 int TesseractTextRecognizer::engineCount() const {
     return int(engines.size());
 }
@@ -359,18 +440,17 @@ TesseractTextRecognizer::Outcome TesseractTextRecognizer::recognize(const QImage
         pix = std::move(rotated);
     const QRect bounds = image.rect();
 
-    // As many bands as the pool has engines, however many have loaded: a band reads differently
-    // from the whole page, so cutting by the engines ready would make the first frames after
-    // start read otherwise than the same frames later. A band whose engine is still loading is
-    // read by this queue's engine after its own, so the first frames need not wait for all.
-    QList<BandCutter::Band> bands;
-    if (engines.size() > 1)
-        bands = BandCutter(int(engines.size())).cut(grayImage(pix.get()));
+    // The cut follows the pool's size, never how many engines have loaded: a band reads
+    // differently from the whole page, so cutting by the engines ready would make the first frames
+    // after start read otherwise than the same frames later. A band whose engine is still loading
+    // is read by this queue's engine after its own, so the first frames need not wait for all.
+    const QList<BandCutter::Band> bands = BandCutter(bandCount()).cut(grayImage(pix.get()));
     qCDebug(lcTextRecognizer, "prepared in %.1f ms of CPU, %d bands", threadCpuMs() - cpuStart,
             int(std::max<qsizetype>(1, bands.size())));
     if (bands.size() < 2)
-        return engines.front()->read(pix.get(), back, bounds, stop);
+        return engines.front()->read(pix.get(), std::nullopt, back, bounds, stop);
 
+    const std::optional<int> pageThreshold = engineThreshold(pix.get());
     std::vector<PixPtr> pixes;
     for (const BandCutter::Band &band : bands)
         pixes.push_back(grayPix(band.image));
@@ -380,18 +460,20 @@ TesseractTextRecognizer::Outcome TesseractTextRecognizer::recognize(const QImage
     std::vector<Outcome> outcomes(size_t(bands.size()));
     const auto readBand = [&](Engine &engine, size_t band) {
         outcomes[band] = pixes[band]
-                             ? engine.read(pixes[band].get(), toPage(int(band)), bounds, stop)
+                             ? engine.read(pixes[band].get(), pageThreshold, toPage(int(band)), bounds, stop)
                              : Outcome{std::nullopt, QStringLiteral("the image could not be converted")};
     };
-    // Band i (from 1) goes to engines[i] on its worker when it has loaded.
+    // Band i goes to engines[i % engines], each helper's on its worker when it has loaded.
     std::vector<size_t> helped;
-    std::vector<size_t> ownBands{0};
-    for (size_t band = 1; band < size_t(bands.size()); ++band)
-        (engines[band]->ready.load() ? helped : ownBands).push_back(band);
+    std::vector<size_t> ownBands;
+    for (size_t band = 0; band < size_t(bands.size()); ++band) {
+        const size_t engine = band % engines.size();
+        (engine > 0 && engines[engine]->ready.load() ? helped : ownBands).push_back(band);
+    }
     std::latch done(std::ptrdiff_t(helped.size()));
     for (const size_t band : helped)
-        helpers[band - 1]->async([&, band] {
-            readBand(*engines[band], band);
+        helpers[band % engines.size() - 1]->async([&, band] {
+            readBand(*engines[band % engines.size()], band);
             done.count_down();
         });
     for (const size_t band : ownBands)

@@ -14,10 +14,11 @@ class DispatchQueue;
 // The on-device recognizer: a small pool of engines, each loaded once and used by one worker thread
 // only. Loading starts when the recognizer is made, off the caller's thread: the first engine on the
 // recognizer's queue, then each of the others on its own worker once the first has loaded. A page is
-// cut between its rows of text into as many bands as the pool has engines, the bands are read at
-// once (a band whose engine is still loading by the first engine), and their results are joined in
-// reading order. A frame that shows what the last frame read
-// showed, within a camera's noise, gets that frame's result without being read again.
+// cut between its rows of text into as many bands as the pool has engines (four for a pool of one
+// or two, each engine reading its share in turn), the bands are read at once (a band whose engine
+// is still loading by the first engine), and their results are joined in reading order. A frame that shows
+// what the last frame read showed, within a camera's noise, gets that frame's result without being read
+// again.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     // model: the path of a model file (NAME.traineddata); empty means the one built and installed
@@ -48,6 +49,8 @@ private:
     // On the queue: the kept result when the frame shows what the last one read showed, or else
     // what reading it gives.
     Outcome recognizeOrRecall(const QImage &image, const StopCheck &stop);
+    // How many bands a page is cut into: the pool's size, or more for a small pool.
+    int bandCount() const;
     // On the queue: prepares the page, reads its bands with the pool and joins them.
     Outcome recognize(const QImage &image, const StopCheck &stop);
 
