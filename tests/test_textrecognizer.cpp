@@ -398,9 +398,8 @@ QImage headingOverFaintLinks() {
     return page;
 }
 
-// Pools of every size read the faint links, and a pool of one or two reads just what the pool of
-// four reads. (One engine reading the whole page lost both links: the heading took the page's
-// threshold below them; two bands lost one.)
+// Pools of every size read the faint links, and read just what the pool of four reads. (One engine reading
+// the whole page lost both links: the heading took the page's threshold below them; two bands lost one.)
 TEST(TextRecognizer, FaintWordsBesideAHeavyHeadingAreReadByPoolsOfEverySize) {
     ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("DejaVu Serif")));
     ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Mono")));
@@ -415,6 +414,7 @@ TEST(TextRecognizer, FaintWordsBesideAHeavyHeadingAreReadByPoolsOfEverySize) {
     }
     EXPECT_EQ(texts[1].toStdString(), texts[4].toStdString());
     EXPECT_EQ(texts[2].toStdString(), texts[4].toStdString());
+    EXPECT_EQ(texts[3].toStdString(), texts[4].toStdString());
 }
 
 // A heavy heading, a faint grey line under it, and a page of ordinary lines: the band that holds
@@ -456,13 +456,13 @@ QImage faintLineUnderAHeading() {
 }
 
 // The faint line under the heading is read with the heading, as one engine reading the whole page
-// reads it. (The band's own threshold, darker than the page's, dropped the line.) A pool of three
-// cuts this page in three bands and is left out: it drops the heading instead.
+// reads it, by pools of every size. (The band's own threshold, darker than the page's, dropped the
+// line; three bands dropped the heading.)
 TEST(TextRecognizer, AFaintLineUnderAHeavyHeadingIsReadInItsBand) {
     ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")));
     ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("DejaVu Serif")));
     const QImage page = faintLineUnderAHeading();
-    for (const int engines : {1, 2, 4}) {
+    for (const int engines : {1, 2, 3, 4}) {
         SCOPED_TRACE(engines);
         const QString text = readByPool(engines, page);
         EXPECT_TRUE(text.startsWith(QStringLiteral("Reporting a bug\nSee the bug tracking system")))

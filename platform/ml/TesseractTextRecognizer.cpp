@@ -41,6 +41,12 @@ constexpr int kSourceResolution = 150;
 constexpr float kMinSkewConfidence = 2.0f;
 constexpr float kMinSkewDegrees = 0.1f;
 constexpr int kMaxEngines = 4;
+// Every page is cut into the largest pool's bands, whatever this machine's pool: a band reads
+// differently from the whole page and from other cuts, so a page must read the same on every
+// machine. Fewer bands read worse: a heading took a faint line's threshold down with it and the
+// line was dropped (one or two bands), or the heading was (three). A smaller pool reads the four
+// bands in turn, which costs a pool of three about half as much time again.
+constexpr int kBands = kMaxEngines;
 
 // Milliseconds of CPU this thread has used: what a step costs whatever else the machine runs.
 double threadCpuMs() {
@@ -363,14 +369,6 @@ TesseractTextRecognizer::~TesseractTextRecognizer() {
     helpers.clear();
 }
 
-int TesseractTextRecognizer::bandCount() const {
-    // Fewer than three bands read worse than one engine reading the whole page does: a heading
-    // took a faint line's threshold down with it, and the line was dropped. Cut in four, a small
-    // pool reads just what the largest reads, in about the time it takes for the whole page.
-    const int count = int(engines.size());
-    return count >= 3 ? count : kMaxEngines;
-}
-
 int TesseractTextRecognizer::engineCount() const {
     return int(engines.size());
 }
@@ -440,11 +438,10 @@ TesseractTextRecognizer::Outcome TesseractTextRecognizer::recognize(const QImage
         pix = std::move(rotated);
     const QRect bounds = image.rect();
 
-    // The cut follows the pool's size, never how many engines have loaded: a band reads
-    // differently from the whole page, so cutting by the engines ready would make the first frames
-    // after start read otherwise than the same frames later. A band whose engine is still loading
-    // is read by this queue's engine after its own, so the first frames need not wait for all.
-    const QList<BandCutter::Band> bands = BandCutter(bandCount()).cut(grayImage(pix.get()));
+    // The cut never follows how many engines have loaded either, or the first frames after start
+    // would read otherwise than the same frames later. A band whose engine is still loading is
+    // read by this queue's engine after its own, so the first frames need not wait for all.
+    const QList<BandCutter::Band> bands = BandCutter(kBands).cut(grayImage(pix.get()));
     qCDebug(lcTextRecognizer, "prepared in %.1f ms of CPU, %d bands", threadCpuMs() - cpuStart,
             int(std::max<qsizetype>(1, bands.size())));
     if (bands.size() < 2)

@@ -49,8 +49,6 @@ private:
     // On the queue: the kept result when the frame shows what the last one read showed, or else
     // what reading it gives.
     Outcome recognizeOrRecall(const QImage &image, const StopCheck &stop);
-    // How many bands a page is cut into: the pool's size, or more for a small pool.
-    int bandCount() const;
     // On the queue: prepares the page, reads its bands with the pool and joins them.
     Outcome recognize(const QImage &image, const StopCheck &stop);
 
