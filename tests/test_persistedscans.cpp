@@ -225,7 +225,10 @@ TEST_F(PersistedScansTest, DeletingARowStoresTheOthersInTheirOrder) {
     menu->actions().front()->trigger();
     menu->close();
     ASSERT_TRUE(stored(scans({2, 4, 5, 6})));
-    EXPECT_EQ(shownTitles(list), QStringList({"Scan 2", "Scan 4", "Scan 5", "Scan 6"}));
+    // The list reads the store again when the store's answer reaches the main queue.
+    const QStringList expected{"Scan 2", "Scan 4", "Scan 5", "Scan 6"};
+    EXPECT_TRUE(MainQueue::runUntil([&] { return shownTitles(list) == expected; }))
+        << shownTitles(list).join(u',').toStdString();
 }
 
 // A deletion the store refuses: the row comes back once the store has answered, and an alert says
