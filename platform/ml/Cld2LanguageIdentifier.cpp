@@ -292,8 +292,8 @@ constexpr int kEvidenceWithoutAnswer = kWord * 3 / 2;
 // Galician or Catalan, or trusts no answer, where their common words leave no doubt. Its answer is
 // questioned only then, and only when its best guess is one of these languages. The words are
 // counted in `proseOnly`: options and identifiers hold stray letters ("-me500" is not "me").
-QString sentenceAnswer(const QString &text, const QString &proseOnly) {
-    const QString code = reliableAnswer(text);
+// `code` is the detector's reliable answer for `text`.
+QString sentenceAnswer(const QString &text, const QString &code, const QString &proseOnly) {
     if (!kQuestioned.contains(code) || hasLettersBeyondLatin(text) || hasForeignLetters(text))
         return code;
     const QString guess = LanguageDetection::detect(text, LanguageDetection::Effort::BestGuess).code;
@@ -328,11 +328,11 @@ QString answered(const QString &text) {
             return trusted;
         const QString proseOnly = prose(text);
         if (wordCount(proseOnly) > kShortTextWords) {
-            const QString code = sentenceAnswer(proseOnly, proseOnly);
+            const QString code = sentenceAnswer(proseOnly, reliableAnswer(proseOnly), proseOnly);
             if (code != LanguageIdentifier::undetermined)
                 return code;
         }
-        return sentenceAnswer(text, proseOnly);
+        return sentenceAnswer(text, trusted, proseOnly);
     }
     const DetectedLanguage certain = LanguageDetection::detect(text, LanguageDetection::Effort::Certain);
     if (certain.code.isEmpty() || !certain.reliable || certain.score < kMinScore)
