@@ -74,7 +74,6 @@ Window::~Window() {
     }
     root.reset();
     layers.clear();
-    qApp->removeEventFilter(this);
 }
 
 void Window::setRootViewController(std::unique_ptr<ViewController> controller) {
@@ -164,17 +163,15 @@ void Window::addLayer(QWidget *view) {
 void Window::removeLayer(QWidget *view) {
     const auto found =
         std::find_if(layers.begin(), layers.end(), [view](const Layer &layer) { return layer.view == view; });
+    const bool known = found != layers.end();
     QPointer<QWidget> back;
-    if (found != layers.end()) {
+    if (known) {
         // A layer going from under another hands the focus it keeps on to the one above it.
         if (std::next(found) != layers.end())
             std::next(found)->focusBeneath = found->focusBeneath;
         else
             back = found->focusBeneath;
-        const bool wasTop = std::next(found) == layers.end();
         layers.erase(found);
-        if (!wasTop)
-            back = nullptr;
     }
     std::erase_if(layers, [](const Layer &layer) { return layer.view.isNull(); });
     if (layers.empty())
@@ -182,7 +179,7 @@ void Window::removeLayer(QWidget *view) {
     const bool hadFocus = contains(view, focusWidget());
     view->hide();
     view->setParent(nullptr);
-    if (!hadFocus && found == layers.end())
+    if (!hadFocus && !known)
         return;
     QWidget *scope = topLayer();
     if (!scope && root && root->isViewLoaded())
