@@ -180,8 +180,8 @@ void TextOptionsViewController::push(ui::ViewController &from,
         navigation->pushViewController(std::move(textOptions), true);
 }
 
-void TextOptionsViewController::addSaveButton() {
-    setRightBarButtonItem(ui::BarButtonItem{QStringLiteral("Save"), [this] { saveTapped(); }});
+void TextOptionsViewController::addSaveButton(bool enabled) {
+    setRightBarButtonItem(ui::BarButtonItem{QStringLiteral("Save"), [this] { saveTapped(); }, enabled});
 }
 
 void TextOptionsViewController::saveTapped() {
@@ -225,7 +225,7 @@ void TextOptionsViewController::updateSavedScan() {
 
 void TextOptionsViewController::store(const PersistedScan &scan, std::optional<Date> replacing) {
     // A second save before the first has landed would be made from a version that is going away.
-    setRightBarButtonItem(ui::BarButtonItem{QStringLiteral("Save"), [this] { saveTapped(); }, false});
+    addSaveButton(false);
     QPointer<TextOptionsViewController> self(this);
     // The window outlives the screen: a failure that comes after the user has left is said there.
     QPointer<ui::Window> host(window());

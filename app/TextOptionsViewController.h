@@ -108,7 +108,8 @@ protected:
     void viewWillDisappear(bool animated) override;
 
 private:
-    void addSaveButton();
+    // Greyed while a save is under way.
+    void addSaveButton(bool enabled = true);
     // Writes `scan` in place of the versions dated `replacing` (off the main thread); Save is
     // disabled until the store has answered.
     void store(const PersistedScan &scan, std::optional<Date> replacing);
